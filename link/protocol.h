@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+namespace zorvan {
+
+// A decoded status frame. The frequency text carries a decimal comma, the display
+// text keeps the receiver's point.
+struct StatusFrame {
+    QString mode_digit;
+    QString bandwidth_digit;
+    QString display_text;
+    QString frequency_text;
+    int body_length = 0;
+};
+
+struct LevelReply {
+    double level = 0.0; // dBµV
+};
+
+// Command builders. The texts handed in go out unchanged: no trimming, no range
+// check; a comma becomes a point only on the wire.
+QString mode_command(const QString& digit);
+QString bandwidth_command(const QString& digit);
+// "Schnell", "Langsam", "Hand/Schnell", "Hand/Langsam", "Hand"; empty for any other name.
+QString agc_command(const QString& name);
+QString step_up_command();
+QString step_down_command();
+QString step_command(const QString& step_text);
+QString frequency_command(const QString& text);
+QString call_command(const QString& channel_text);
+QString store_command(const QString& channel_text);
+QString station_command(const QString& frequency_text, const QString& mode_text,
+                        const QString& bandwidth_text);
+
+inline const QString status_request = QStringLiteral("C01");
+inline const QString mode1_request = QStringLiteral("A01");
+inline const QString level_request = QStringLiteral("e");
+
+// Decodes a status frame as it lies in the input; turns its points into commas in place.
+StatusFrame decode_status(QString& frame);
+LevelReply decode_level(const QString& reply);
+
+// The receiver's side: what it puts on the wire. `frequency` is eight characters with
+// a decimal point, e.g. "09450.00".
+QString encode_status(QChar mode_digit, QChar bandwidth_digit, QChar third,
+                      const QString& frequency);
+QString encode_level(int n);
+
+} // namespace zorvan

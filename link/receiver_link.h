@@ -1,0 +1,73 @@
+#pragma once
+
+#include "event_loop.h"
+#include "link_state.h"
+#include "protocol.h"
+#include "serial_port.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace zorvan {
+
+// What the port switch's back colour tells the operator about the link.
+enum class SwitchColour { PortClosed, NoCts, Active, Normal };
+
+// The poll cycle: level readings alternate with queued commands while the receiver
+// holds CTS; a watchdog restarts a receiver that falls silent. Owns the transmit
+// timer `Senden` and the watchdog `totmann`; everything runs on the window thread.
+class ReceiverLink {
+public:
+    ReceiverLink(LinkState& state, SerialPort& port, EventLoop& loop);
+    ~ReceiverLink();
+    ReceiverLink(const ReceiverLink&) = delete;
+    ReceiverLink& operator=(const ReceiverLink&) = delete;
+
+    // The three hooks into the display and the station list, and the switch colour.
+    void set_locate_hook(std::function<void()> hook);
+    void set_status_hook(std::function<void(const StatusFrame&)> hook);
+    void set_level_hook(std::function<void(const QString&)> hook);
+    void set_switch_colour_hook(std::function<void(SwitchColour)> hook);
+
+    // Operator actions. None writes to the port: they queue for the next command phase.
+    void queue(const QString& command);  // next_command = command; command_pending = true
+    void mark_pending();                 // command_pending = true; the last command goes again
+    void restart_watchdog();             // totman = 0; totmann runs on from a full interval
+    void start_senden();                 // the frequency entry starts the transmitter only
+    void rs232_switch_click();           // opens or closes the port
+
+    // The poll cycle's own procedures, public so the tests can drive each step.
+    void get_FST();
+    void get_FRQ();
+    void show_FRQ();
+    void show_FST();
+    void pause_seconds(double seconds);
+    void on_serial_event(SerialEvent event);
+    void senden_tick();
+    void totmann_tick();
+
+    LinkState& state() { return m_state; }
+    SerialPort& port() { return m_port; }
+    Timer& senden() { return *m_senden; }
+    Timer& totmann() { return *m_totmann; }
+    SwitchColour switch_colour() const { return m_switch_colour; }
+
+private:
+    void set_switch_colour(SwitchColour colour);
+
+    LinkState& m_state;
+    SerialPort& m_port;
+    EventLoop& m_loop;
+    std::unique_ptr<Timer> m_senden;
+    std::unique_ptr<Timer> m_totmann;
+    SwitchColour m_switch_colour = SwitchColour::PortClosed;
+    std::function<void()> m_locate_hook;
+    std::function<void(const StatusFrame&)> m_status_hook;
+    std::function<void(const QString&)> m_level_hook;
+    std::function<void(SwitchColour)> m_switch_colour_hook;
+};
+
+} // namespace zorvan

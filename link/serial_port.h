@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace zorvan {
+
+// The two events the port raises on the window thread; the codes are the receiver
+// link's own numbering.
+enum class SerialEvent { Receive = 2, CtsChanged = 3 };
+
+// What the console needs of a serial line. Implemented over QSerialPort for a real
+// receiver and over a simulated line for tests and the built-in simulator.
+class SerialPort {
+public:
+    virtual ~SerialPort() = default;
+
+    virtual void set_port_number(std::int16_t number) = 0;
+    virtual std::int16_t port_number() const = 0;
+    // "2400,e,7,2": baud, parity letter, data bits, stop bits. Returns false and keeps
+    // the settings in force when the line cannot take the text.
+    virtual bool set_settings(const QString& settings) = 0;
+    virtual QString settings() const = 0;
+    // The line as the operator knows it, for the caption: "COM1", or a device path.
+    virtual QString line_name() const = 0;
+
+    // Opening a line that cannot be opened leaves it closed and returns false.
+    virtual bool set_open(bool open) = 0;
+    virtual bool is_open() const = 0;
+    // False while the port is closed.
+    virtual bool cts() const = 0;
+
+    // 0: no receive events; n > 0: a receive event whenever characters arrive and at
+    // least n wait.
+    virtual void set_threshold(int threshold) = 0;
+    virtual int threshold() const = 0;
+    virtual int waiting() const = 0;
+    // Discards every waiting character; does nothing on a closed port.
+    virtual void discard_input() = 0;
+
+    virtual void write(const QByteArray& data) = 0;
+    virtual QByteArray read_all() = 0;
+
+    void on_event(std::function<void(SerialEvent)> handler) { m_handler = std::move(handler); }
+
+protected:
+    void raise(SerialEvent event)
+    {
+        if (m_handler)
+            m_handler(event);
+    }
+
+private:
+    std::function<void(SerialEvent)> m_handler;
+};
+
+} // namespace zorvan

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Configures and builds into the folder given (build by default); extra arguments go to cmake.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-build}
+shift || true
+cmake -S "$root" -B "$root/$dir" -G Ninja "$@" >/dev/null
+cmake --build "$root/$dir" --parallel "$(nproc)"

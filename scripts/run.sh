@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts the console. Without arguments it talks to the built-in
+# simulated receiver; any arguments go to the console as they are (see --help).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" build
+[ $# -eq 0 ] && set -- --simulator
+exec "$root/build/app/zorvan-console" "$@"
