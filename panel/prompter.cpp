@@ -11,4 +11,9 @@ bool MessageBoxPrompter::ask_yes_no(const QString& title, const QString& text)
     return answer == QMessageBox::Yes;
 }
 
+void MessageBoxPrompter::report_error(const QString& title, const QString& text)
+{
+    QMessageBox::warning(m_parent, title, text);
+}
+
 } // namespace zorvan
