@@ -1,0 +1,49 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace zorvan {
+namespace {
+
+using Action = CommandLine::Action;
+
+struct Case {
+    const char* name;
+    QStringList arguments;
+    Action action;
+};
+
+TEST(CommandLineTest, RecognisesEachForm)
+{
+    const std::vector<Case> cases = {
+        {"nothing runs the console", {}, Action::Run},
+        {"--simulator runs", {QStringLiteral("--simulator")}, Action::Run},
+        {"--ini with a file runs", {QStringLiteral("--ini"), QStringLiteral("/tmp/a.ini")}, Action::Run},
+        {"--help", {QStringLiteral("--help")}, Action::Help},
+        {"-h", {QStringLiteral("-h")}, Action::Help},
+        {"--version", {QStringLiteral("--version")}, Action::Version},
+        {"--check-settings", {QStringLiteral("--check-settings")}, Action::CheckSettings},
+        {"unknown option", {QStringLiteral("--bogus")}, Action::Error},
+        {"--ini without its file", {QStringLiteral("--ini")}, Action::Error},
+        {"a stray argument", {QStringLiteral("COM1")}, Action::Error},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_command_line(c.arguments).action, c.action) << c.name;
+}
+
+TEST(CommandLineTest, KeepsTheIniFileAndTheSimulatorChoice)
+{
+    const auto parsed = parse_command_line(
+        {QStringLiteral("--simulator"), QStringLiteral("--ini"), QStringLiteral("/etc/zorvan.ini")});
+    EXPECT_TRUE(parsed.simulator);
+    EXPECT_EQ(parsed.ini_file, QStringLiteral("/etc/zorvan.ini"));
+}
+
+TEST(CommandLineTest, ErrorNamesTheOption)
+{
+    const auto parsed = parse_command_line({QStringLiteral("--bogus")});
+    EXPECT_TRUE(parsed.message.contains(QStringLiteral("bogus"))) << parsed.message.toStdString();
+}
+
+} // namespace
+} // namespace zorvan

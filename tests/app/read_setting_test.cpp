@@ -1,0 +1,82 @@
+#include "settings_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zorvan {
+namespace {
+
+class ReadSettingTest : public ::testing::Test {
+protected:
+    QString write_ini(const QByteArray& content)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("Zorvan.ini"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+struct Lookup {
+    const char* name;
+    QByteArray file;
+    const char* section;
+    const char* key;
+    const char* expected;
+};
+
+TEST_F(ReadSettingTest, ReadsValuesLikeTheProfileReader)
+{
+    const QString missing = setting_missing;
+    const std::vector<Lookup> cases = {
+        {"plain", "[RS232]\nBaudrate=2400\nCOMMPORT=1\nInterval=10\n", "RS232", "Interval", "10"},
+        {"blanks around the equals sign", "[RS232]\n  Interval  =  25  \n", "RS232", "Interval", "25"},
+        {"section and key without regard to case", "[rs232]\ninterval=25\n", "RS232", "INTERVAL", "25"},
+        {"CRLF line ends", "[RS232]\r\nBaudrate=9600\r\nInterval=10\r\n", "RS232", "Baudrate", "9600"},
+        {"a comment line is no key", "[RS232]\n;Interval=99\nInterval=10\n", "RS232", "Interval", "10"},
+        {"a value with commas comes back whole", "[RS232]\nBaudrate=2400,e,7,2\n", "RS232", "Baudrate", "2400,e,7,2"},
+        {"empty value gives empty text", "[RS232]\nInterval=\n", "RS232", "Interval", ""},
+        {"missing key", "[RS232]\nBaudrate=2400\n", "RS232", "Interval", nullptr},
+        {"missing section", "[Other]\nInterval=10\n", "RS232", "Interval", nullptr},
+        {"key of another section", "[Other]\nInterval=5\n[RS232]\nBaudrate=2400\n", "RS232", "Interval", nullptr},
+        {"first of two sections wins", "[RS232]\nInterval=10\n[RS232]\nInterval=20\n", "RS232", "Interval", "10"},
+    };
+    for (const auto& c : cases) {
+        const QString path = write_ini(c.file);
+        const QString expected = c.expected ? QString::fromLatin1(c.expected) : missing;
+        EXPECT_EQ(read_setting(QString::fromLatin1(c.section), QString::fromLatin1(c.key), missing, path), expected)
+            << c.name;
+    }
+}
+
+TEST_F(ReadSettingTest, MissingFileGivesTheDefault)
+{
+    EXPECT_EQ(read_setting(QStringLiteral("RS232"), QStringLiteral("Baudrate"), setting_missing,
+                           m_dir.filePath(QStringLiteral("nowhere.ini"))),
+              setting_missing);
+}
+
+TEST_F(ReadSettingTest, LongValueIsCutTo2047Characters)
+{
+    const QByteArray value(3000, 'x');
+    const QString path = write_ini("[RS232]\nBaudrate=" + value + "\n");
+    const QString read = read_setting(QStringLiteral("RS232"), QStringLiteral("Baudrate"), setting_missing, path);
+    EXPECT_EQ(read.size(), 2047);
+    EXPECT_TRUE(read.startsWith(QStringLiteral("xxx")));
+}
+
+TEST(IniPath, LiesBesideTheProgram)
+{
+    EXPECT_EQ(ini_path(QStringLiteral("/opt/zorvan/bin")),
+              QDir::toNativeSeparators(QStringLiteral("/opt/zorvan/bin/Zorvan.ini")));
+    EXPECT_EQ(ini_path(QStringLiteral("/")), QDir::toNativeSeparators(QStringLiteral("/Zorvan.ini")));
+}
+
+} // namespace
+} // namespace zorvan
