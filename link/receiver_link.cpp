@@ -5,17 +5,37 @@ namespace zorvan {
 using namespace std::chrono_literals;
 
 namespace {
+
 constexpr auto senden_design_interval = 10ms;
 constexpr auto totmann_interval = 1000ms;
+constexpr auto status_pause_seconds = 0.5;
+constexpr int status_threshold = 10;
+constexpr int level_threshold = 3;
+constexpr int quiet_threshold = 0;
+// Start, seven data bits, parity and two stop bits.
+constexpr int bits_per_character = 11;
+constexpr int quiet_characters = 3;
+constexpr int design_baud = 2400;
+
+int baud_of(const QString& settings)
+{
+    bool ok = false;
+    const int baud = settings.section(u',', 0, 0).trimmed().toInt(&ok);
+    return ok && baud > 0 ? baud : design_baud;
+}
+
 } // namespace
 
 ReceiverLink::ReceiverLink(LinkState& state, SerialPort& port, EventLoop& loop)
     : m_state(state), m_port(port), m_loop(loop),
       m_senden(loop.create_timer(senden_design_interval)),
-      m_totmann(loop.create_timer(totmann_interval))
+      m_totmann(loop.create_timer(totmann_interval)),
+      m_frame_quiet(loop.create_timer(frame_quiet_period()))
 {
     m_senden->on_tick([this] { senden_tick(); });
     m_totmann->on_tick([this] { totmann_tick(); });
+    m_frame_quiet->set_single_shot(true);
+    m_frame_quiet->on_tick([this] { frame_quiet_elapsed(); });
     m_port.on_event([this](SerialEvent event) { on_serial_event(event); });
     m_totmann->start();
 }
@@ -34,28 +54,245 @@ void ReceiverLink::set_switch_colour(SwitchColour colour)
         m_switch_colour_hook(colour);
 }
 
-// Filled in by the poll-cycle work.
+std::chrono::milliseconds ReceiverLink::frame_quiet_period() const
+{
+    const std::chrono::nanoseconds quiet{std::chrono::nanoseconds(1s).count() * bits_per_character
+                                         * quiet_characters / baud_of(m_port.settings())};
+    return std::chrono::ceil<std::chrono::milliseconds>(quiet);
+}
+
+void ReceiverLink::set_threshold(int threshold)
+{
+    // A new phase: whatever the quiet period waited for belongs to the old one.
+    m_frame_quiet->stop();
+    m_port.set_threshold(threshold);
+}
+
 void ReceiverLink::queue(const QString& command)
 {
     m_state.next_command = command;
-    m_state.command_pending = true;
+    mark_pending();
 }
-void ReceiverLink::mark_pending() { m_state.command_pending = true; }
+
+void ReceiverLink::mark_pending()
+{
+    m_state.command_pending = true;
+    m_queued_since_sent = true;
+    m_watchdog_fired_in_silence = false;
+}
+
 void ReceiverLink::restart_watchdog()
 {
+    // Keys restart the silence count rather than stop the watchdog, so a silent
+    // receiver is still prodded.
     m_state.totman = 0;
     m_totmann->stop();
     m_totmann->start();
 }
+
 void ReceiverLink::start_senden() { m_senden->start(); }
-void ReceiverLink::rs232_switch_click() {}
-void ReceiverLink::get_FST() {}
-void ReceiverLink::get_FRQ() {}
-void ReceiverLink::show_FRQ() {}
-void ReceiverLink::show_FST() {}
-void ReceiverLink::pause_seconds(double) {}
-void ReceiverLink::on_serial_event(SerialEvent) {}
-void ReceiverLink::senden_tick() {}
-void ReceiverLink::totmann_tick() {}
+
+void ReceiverLink::rs232_switch_click()
+{
+    m_port.set_open(!m_port.is_open());
+    if (!m_port.is_open()) {
+        set_switch_colour(SwitchColour::PortClosed);
+        return;
+    }
+    set_switch_colour(SwitchColour::NoCts);
+    m_state.next_command = status_request;
+    m_totmann->start();
+}
+
+void ReceiverLink::get_FST()
+{
+    m_totmann->start();
+    if (m_senden->is_running())
+        return;
+    if (!m_port.cts()) {
+        set_switch_colour(SwitchColour::Normal);
+        return;
+    }
+    set_threshold(level_threshold);
+    m_port.discard_input();
+    m_state.sende = level_request;
+    m_state.send_pos = 1;
+    m_senden->start();
+}
+
+void ReceiverLink::get_FRQ()
+{
+    m_totmann->start();
+    m_senden->stop();
+    m_state.command_pending = false;
+    m_queued_since_sent = false;
+    if (!m_port.cts())
+        return;
+    set_switch_colour(SwitchColour::Active);
+    set_threshold(status_threshold);
+    m_port.discard_input();
+    m_state.sende = m_state.next_command;
+    m_state.send_pos = 1;
+    m_senden->start();
+}
+
+void ReceiverLink::show_FRQ()
+{
+    // A key pressed while this frame was awaited keeps its command queued.
+    if (!m_queued_since_sent)
+        m_state.command_pending = false;
+    m_senden->stop();
+    const StatusFrame frame = decode_status(m_state.Buffer);
+    m_state.last_qrg = frame.frequency_text;
+    m_state.Suchfrequenz = frame.frequency_text;
+    if (m_state.nicht_suchen == 0 && m_locate_hook)
+        m_locate_hook();
+    if (m_status_hook)
+        m_status_hook(frame);
+    m_state.last_mod = frame.mode_digit;
+    m_state.last_bw = frame.bandwidth_digit;
+    m_state.sende = mode1_request;
+    set_threshold(quiet_threshold);
+    m_state.send_pos = 1;
+    m_senden->start();
+    pause_seconds(status_pause_seconds);
+    m_port.discard_input();
+    get_FST();
+}
+
+void ReceiverLink::show_FST()
+{
+    if (m_level_hook)
+        m_level_hook(m_state.Buffer);
+    if (m_state.command_pending)
+        get_FRQ();
+    else
+        get_FST();
+}
+
+void ReceiverLink::pause_seconds(double seconds)
+{
+    const auto length = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double>(seconds));
+    const auto started = m_loop.now();
+    for (;;) {
+        const auto elapsed = m_loop.now() - started;
+        if (elapsed >= length)
+            return;
+        m_loop.wait_for_events(std::chrono::ceil<std::chrono::milliseconds>(length - elapsed));
+        if (!m_port.is_open())
+            return;
+    }
+}
+
+void ReceiverLink::on_serial_event(SerialEvent event)
+{
+    switch (event) {
+    case SerialEvent::Receive:
+        on_receive();
+        return;
+    case SerialEvent::CtsChanged:
+        on_cts_changed();
+        return;
+    }
+}
+
+void ReceiverLink::on_receive()
+{
+    const int threshold = m_port.threshold();
+    if (threshold == level_threshold) {
+        read_level_reply();
+        return;
+    }
+    if (threshold < status_threshold)
+        return;
+    // A status frame is read only when whole: at its full length, or once the line has
+    // fallen quiet after a shorter one. Reading part of it would show wrong fields.
+    if (m_port.waiting() >= full_frame_length) {
+        read_status_frame();
+        return;
+    }
+    m_frame_quiet->stop();
+    m_frame_quiet->set_interval(frame_quiet_period());
+    m_frame_quiet->start();
+}
+
+void ReceiverLink::frame_quiet_elapsed()
+{
+    if (!m_port.is_open() || m_port.threshold() < status_threshold || m_port.waiting() < m_port.threshold())
+        return;
+    read_status_frame();
+}
+
+void ReceiverLink::reply_arrived()
+{
+    m_totmann->stop();
+    m_watchdog_fired_in_silence = false;
+    m_state.Buffer = QString::fromLatin1(m_port.read_all());
+}
+
+void ReceiverLink::read_status_frame()
+{
+    m_frame_quiet->stop();
+    reply_arrived();
+    show_FRQ();
+}
+
+void ReceiverLink::read_level_reply()
+{
+    reply_arrived();
+    show_FST();
+}
+
+void ReceiverLink::on_cts_changed()
+{
+    if (m_port.cts()) {
+        set_switch_colour(SwitchColour::Active);
+        m_state.sende.clear();
+        m_state.next_command = status_request;
+        get_FRQ();
+        m_state.nicht_suchen = 0;
+        return;
+    }
+    // A device that vanished closed the port: show it closed, not merely without CTS.
+    set_switch_colour(m_port.is_open() ? SwitchColour::NoCts : SwitchColour::PortClosed);
+}
+
+void ReceiverLink::senden_tick()
+{
+    auto& sende = m_state.sende;
+    if (sende.isEmpty() || !m_port.is_open())
+        return;
+    const qsizetype index = m_state.send_pos - 1;
+    if (index < 0 || index >= sende.size()) {
+        // Nothing sensible left to send from a position outside the text.
+        sende.clear();
+        m_senden->stop();
+        return;
+    }
+    if (sende[index] == u',')
+        sende[index] = u'.';
+    m_port.write(QByteArray(1, sende[index].toLatin1()));
+    if (m_state.send_pos < sende.size()) {
+        ++m_state.send_pos;
+        return;
+    }
+    sende.clear();
+    m_senden->stop();
+}
+
+void ReceiverLink::totmann_tick()
+{
+    ++m_state.totman;
+    if (m_state.totman <= 1 || !m_port.cts())
+        return;
+    m_state.totman = 0;
+    // The first firing repeats the last command; later ones in the same silence only ask
+    // for the status, so a step command is never repeated blindly.
+    if (m_watchdog_fired_in_silence)
+        m_state.next_command = status_request;
+    m_watchdog_fired_in_silence = true;
+    get_FRQ();
+}
 
 } // namespace zorvan

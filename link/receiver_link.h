@@ -33,6 +33,8 @@ public:
     void set_switch_colour_hook(std::function<void(SwitchColour)> hook);
 
     // Operator actions. None writes to the port: they queue for the next command phase.
+    // Queue through these, not by setting the state, so the link knows a command is newer
+    // than the one awaiting its status frame.
     void queue(const QString& command);  // next_command = command; command_pending = true
     void mark_pending();                 // command_pending = true; the last command goes again
     void restart_watchdog();             // totman = 0; totmann runs on from a full interval
@@ -55,14 +57,30 @@ public:
     Timer& totmann() { return *m_totmann; }
     SwitchColour switch_colour() const { return m_switch_colour; }
 
+    // How long the line must stay quiet before a status frame shorter than a full one is
+    // read: three character times at the port's baud rate.
+    std::chrono::milliseconds frame_quiet_period() const;
+
 private:
     void set_switch_colour(SwitchColour colour);
+    void set_threshold(int threshold);
+    void on_receive();
+    void on_cts_changed();
+    void read_status_frame();
+    void read_level_reply();
+    void frame_quiet_elapsed();
+    void reply_arrived();
+
+    static constexpr int full_frame_length = 13;
 
     LinkState& m_state;
     SerialPort& m_port;
     EventLoop& m_loop;
     std::unique_ptr<Timer> m_senden;
     std::unique_ptr<Timer> m_totmann;
+    std::unique_ptr<Timer> m_frame_quiet;       // single shot, restarted by each arrival
+    bool m_queued_since_sent = false;           // a command was queued after get_FRQ sent one
+    bool m_watchdog_fired_in_silence = false;   // no reply and no queue since the last firing
     SwitchColour m_switch_colour = SwitchColour::PortClosed;
     std::function<void()> m_locate_hook;
     std::function<void(const StatusFrame&)> m_status_hook;
