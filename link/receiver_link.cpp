@@ -110,7 +110,8 @@ void ReceiverLink::get_FST()
     if (m_senden->is_running())
         return;
     if (!m_port.cts()) {
-        set_switch_colour(SwitchColour::Normal);
+        // A port closed during the pause after a status frame stays shown as closed.
+        set_switch_colour(m_port.is_open() ? SwitchColour::Normal : SwitchColour::PortClosed);
         return;
     }
     set_threshold(level_threshold);

@@ -1,0 +1,506 @@
+#include "frame_table.h"
+#include "receiver_link.h"
+#include "simulated_line.h"
+#include "simulated_receiver.h"
+#include "virtual_event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace zorvan {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::nanoseconds;
+
+struct SeenFrame {
+    nanoseconds at;
+    StatusFrame frame;
+};
+
+// The console's link over the simulated line to the simulated receiver, in virtual time.
+class PollCycle : public ::testing::Test {
+protected:
+    PollCycle()
+    {
+        line.on_transmit([this](char c) { receiver.receive(c); });
+        link.set_status_hook([this](const StatusFrame& frame) {
+            frames.push_back({loop.now(), frame});
+            if (on_frame)
+                on_frame();
+        });
+        link.set_level_hook([this](const QString& reply) {
+            levels.push_back(reply);
+            level_times.push_back(loop.now());
+        });
+        link.set_locate_hook([this] { ++locates; });
+        link.set_switch_colour_hook([this](SwitchColour colour) { colours.push_back(colour); });
+    }
+
+    // Opens the port and lets the receiver raise CTS: the cycle starts at once.
+    void open_and_raise_cts()
+    {
+        link.rs232_switch_click();
+        line.set_cts(true);
+    }
+
+    // Advances a millisecond at a time until `done` holds; false after `limit`.
+    bool run_until(const std::function<bool()>& done, nanoseconds limit = 10s)
+    {
+        const nanoseconds end = loop.now() + limit;
+        while (!done()) {
+            if (loop.now() >= end)
+                return false;
+            loop.advance(1ms);
+        }
+        return true;
+    }
+
+    // Runs until the console has written `text` (counted from the sent() index `from`).
+    bool run_until_sent(const QByteArray& text, std::size_t from = 0, nanoseconds limit = 10s)
+    {
+        return run_until([&] { return sent_from(from).contains(text); }, limit);
+    }
+
+    // Runs `action` after `delay` of virtual time, also from inside the pause.
+    void after(nanoseconds delay, std::function<void()> action)
+    {
+        auto timer = loop.create_timer(std::chrono::ceil<std::chrono::milliseconds>(delay));
+        timer->set_single_shot(true);
+        timer->on_tick(std::move(action));
+        timer->start();
+        scheduled.push_back(std::move(timer));
+    }
+
+    QByteArray sent_from(std::size_t from) const { return line.sent_text().mid(static_cast<qsizetype>(from)); }
+
+    // When the console wrote the first character of `text`, searching from sent() index `from`.
+    nanoseconds written_at(const QByteArray& text, std::size_t from = 0) const
+    {
+        const qsizetype at = line.sent_text().indexOf(text, static_cast<qsizetype>(from));
+        return at < 0 ? nanoseconds::max() : line.sent()[static_cast<std::size_t>(at)].at;
+    }
+
+    // Brings the cycle into its level phase: "e" has just gone out.
+    void enter_level_phase()
+    {
+        open_and_raise_cts();
+        ASSERT_TRUE(run_until([&] { return !levels.empty(); }));
+        const std::size_t from = line.sent().size();
+        ASSERT_TRUE(run_until_sent("e", from));
+    }
+
+    VirtualEventLoop loop;
+    SimulatedLine line{loop};
+    SimulatedReceiver receiver{line, loop};
+    LinkState state;
+    ReceiverLink link{state, line, loop};
+
+    std::vector<std::unique_ptr<Timer>> scheduled;
+    std::function<void()> on_frame;
+    std::vector<SeenFrame> frames;
+    std::vector<QString> levels;
+    std::vector<nanoseconds> level_times;
+    std::vector<SwitchColour> colours;
+    int locates = 0;
+};
+
+TEST_F(PollCycle, OpeningAndRisingCtsAsksForTheStatusThenPollsTheLevel)
+{
+    link.rs232_switch_click();
+    EXPECT_EQ(link.switch_colour(), SwitchColour::NoCts);
+    line.set_cts(true);
+    EXPECT_EQ(link.switch_colour(), SwitchColour::Active);
+
+    ASSERT_TRUE(run_until([&] { return levels.size() >= 2; }));
+    // "C01" at once, "A01" after its status frame, then level polls.
+    EXPECT_TRUE(line.sent_text().startsWith("C01A01ee"));
+    EXPECT_EQ(written_at("C01"), 10ms);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].frame.frequency_text, QStringLiteral("09450,00"));
+    // The level poll follows the half-second pause after the status frame.
+    const nanoseconds first_poll = written_at("e");
+    EXPECT_GE(first_poll - frames[0].at, 500ms);
+    EXPECT_LE(first_poll - frames[0].at, 520ms);
+    EXPECT_EQ(state.last_qrg, QStringLiteral("09450,00"));
+    EXPECT_EQ(state.last_mod, QStringLiteral("1"));
+    EXPECT_EQ(state.last_bw, QStringLiteral("5"));
+}
+
+TEST_F(PollCycle, RoadOfOneCommand)
+{
+    enter_level_phase();
+    const std::size_t from = line.sent().size();
+    const std::size_t levels_before = levels.size();
+    receiver.set_level(31);
+
+    // A mode key: the command is only queued.
+    link.restart_watchdog();
+    link.queue(mode_command(QStringLiteral("3")));
+
+    // The level reply that was awaited comes first; the command goes out on the next tick.
+    ASSERT_TRUE(run_until([&] { return levels.size() == levels_before + 1; }));
+    EXPECT_EQ(levels.back(), QStringLiteral("L31"));
+    EXPECT_EQ(sent_from(from), QByteArray());
+    ASSERT_TRUE(run_until([&] { return !frames.empty() && frames.back().frame.mode_digit == u'3'; }));
+    EXPECT_EQ(written_at("D01m3C01", from) - level_times.back(), 10ms);
+    EXPECT_EQ(link.switch_colour(), SwitchColour::Active);
+    EXPECT_EQ(receiver.mode(), u'3');
+    EXPECT_EQ(state.last_mod, QStringLiteral("3"));
+
+    // "A01", the half-second pause, then the level phase again.
+    const nanoseconds frame_at = frames.back().at;
+    ASSERT_TRUE(run_until([&] { return levels.size() == levels_before + 2; }));
+    EXPECT_EQ(sent_from(from), QByteArray("D01m3C01A01e"));
+    EXPECT_EQ(written_at("A01", from) - frame_at, 10ms);
+    EXPECT_EQ(written_at("e", from) - frame_at, 510ms);
+    EXPECT_FALSE(state.command_pending);
+}
+
+TEST_F(PollCycle, TwoKeysInOneLevelPhaseSendOnlyTheSecond)
+{
+    enter_level_phase();
+    const std::size_t from = line.sent().size();
+    link.queue(mode_command(QStringLiteral("2")));
+    link.queue(bandwidth_command(QStringLiteral("4")));
+    ASSERT_TRUE(run_until([&] { return sent_from(from).contains("A01"); }));
+    EXPECT_EQ(sent_from(from), QByteArray("D01b4C01A01"));
+    EXPECT_EQ(receiver.mode(), u'1');
+    EXPECT_EQ(receiver.bandwidth(), u'4');
+}
+
+TEST_F(PollCycle, KeyPressedWhileAStatusFrameIsAwaitedGoesOutAfterTheNextLevelReply)
+{
+    enter_level_phase();
+    const std::size_t from = line.sent().size();
+    link.queue(mode_command(QStringLiteral("2")));
+    ASSERT_TRUE(run_until_sent("D01m2C01", from));
+
+    // The first command is on its way; its status frame has not come yet.
+    link.queue(bandwidth_command(QStringLiteral("6")));
+    ASSERT_TRUE(run_until_sent("D01b6C01", from));
+    EXPECT_EQ(sent_from(from), QByteArray("D01m2C01A01eD01b6C01"));
+    ASSERT_TRUE(run_until([&] { return !frames.empty() && frames.back().frame.bandwidth_digit == u'6'; }));
+    EXPECT_EQ(frames.back().frame.mode_digit, QStringLiteral("2"));
+}
+
+TEST_F(PollCycle, ChannelChangeSendsTheLastCommandAgain)
+{
+    enter_level_phase();
+    link.queue(call_command(QStringLiteral("5")));
+    ASSERT_TRUE(run_until([&] { return !frames.empty() && levels.size() >= 3; }));
+    const std::size_t from = line.sent().size();
+    link.mark_pending();
+    ASSERT_TRUE(run_until_sent("A01", from));
+    EXPECT_EQ(sent_from(from), QByteArray("eD01c5eC01A01"));
+}
+
+TEST_F(PollCycle, OpeningWithCtsLowStartsNothingUntilCtsRises)
+{
+    link.rs232_switch_click();
+    loop.advance(5s + 300ms);
+    EXPECT_TRUE(line.sent().empty());
+    EXPECT_EQ(link.switch_colour(), SwitchColour::NoCts);
+
+    line.set_cts(true);
+    EXPECT_EQ(link.switch_colour(), SwitchColour::Active);
+    ASSERT_TRUE(run_until([&] { return !levels.empty(); }));
+    EXPECT_EQ(written_at("C01"), 5s + 310ms);
+    EXPECT_TRUE(line.sent_text().startsWith("C01A01e"));
+}
+
+TEST_F(PollCycle, OpeningWithCtsHeldWaitsForTheWatchdog)
+{
+    line.set_cts(true);
+    link.rs232_switch_click();
+    EXPECT_EQ(link.switch_colour(), SwitchColour::NoCts);
+    // Opening raises no CTS event: the tick that brings totman above 1 sends "C01".
+    loop.advance(1999ms);
+    EXPECT_TRUE(line.sent().empty());
+    ASSERT_TRUE(run_until_sent("C01"));
+    EXPECT_EQ(written_at("C01"), 2s + 10ms);
+    EXPECT_EQ(link.switch_colour(), SwitchColour::Active);
+}
+
+TEST_F(PollCycle, CtsFallingAndRisingShowsOnTheSwitchAndRestartsWithStatusRequest)
+{
+    enter_level_phase();
+    state.nicht_suchen = -1;
+    link.queue(mode_command(QStringLiteral("4")));
+    line.set_cts(false);
+    EXPECT_EQ(link.switch_colour(), SwitchColour::NoCts);
+    loop.advance(3s + 500ms);
+
+    const std::size_t from = line.sent().size();
+    line.set_cts(true);
+    EXPECT_EQ(link.switch_colour(), SwitchColour::Active);
+    EXPECT_EQ(state.nicht_suchen, 0);
+    // A rising CTS replaces the queued command by the status request.
+    ASSERT_TRUE(run_until_sent("A01", from));
+    EXPECT_EQ(sent_from(from), QByteArray("C01A01"));
+}
+
+TEST_F(PollCycle, VanishedDeviceShowsTheClosedColour)
+{
+    enter_level_phase();
+    line.vanish();
+    EXPECT_EQ(link.switch_colour(), SwitchColour::PortClosed);
+    loop.advance(3s);
+    EXPECT_EQ(link.switch_colour(), SwitchColour::PortClosed);
+}
+
+TEST_F(PollCycle, LocateHookRunsOnlyWhileTheListFollows)
+{
+    enter_level_phase();
+    EXPECT_EQ(locates, 1);
+    EXPECT_EQ(state.Suchfrequenz, QStringLiteral("09450,00"));
+
+    state.nicht_suchen = -1;
+    link.queue(step_up_command());
+    ASSERT_TRUE(run_until([&] { return frames.size() == 2; }));
+    EXPECT_EQ(locates, 1);
+    EXPECT_EQ(state.Suchfrequenz, QStringLiteral("09451,00"));
+}
+
+TEST(PollCycleWithoutHooks, RunsWithEveryHookEmpty)
+{
+    VirtualEventLoop loop;
+    SimulatedLine line{loop};
+    SimulatedReceiver receiver{line, loop};
+    line.on_transmit([&](char c) { receiver.receive(c); });
+    LinkState state;
+    ReceiverLink link{state, line, loop};
+    link.rs232_switch_click();
+    line.set_cts(true);
+    loop.advance(1s);
+    EXPECT_TRUE(line.sent_text().startsWith("C01A01ee"));
+    EXPECT_EQ(link.switch_colour(), SwitchColour::Active);
+}
+
+// --- The half-second pause after a status frame -----------------------------------
+
+TEST_F(PollCycle, RisingCtsDuringThePauseStartsTheCommandPhaseFromInsideIt)
+{
+    std::size_t from = 0;
+    on_frame = [&] {
+        on_frame = nullptr;
+        after(100ms, [&] {
+            from = line.sent().size();
+            line.set_cts(false);
+        });
+        after(150ms, [&] { line.set_cts(true); });
+    };
+    open_and_raise_cts();
+    ASSERT_TRUE(run_until([&] { return levels.size() == 1; }));
+    ASSERT_EQ(frames.size(), 2u);
+    const nanoseconds first_frame = frames[0].at;
+    EXPECT_EQ(written_at("C01", from) - first_frame, 160ms);
+    // The second frame was read inside the first pause and answered with "A01"; one
+    // level poll follows.
+    EXPECT_LT(frames[1].at - first_frame, 500ms);
+    EXPECT_EQ(sent_from(from), QByteArray("C01A01e"));
+    EXPECT_EQ(link.switch_colour(), SwitchColour::Active);
+}
+
+TEST_F(PollCycle, ClosingThePortDuringThePauseEndsItAndShowsTheClosedPort)
+{
+    nanoseconds closed_at{};
+    nanoseconds pause_over{};
+    on_frame = [&] {
+        on_frame = nullptr;
+        after(100ms, [&] {
+            link.rs232_switch_click();
+            closed_at = loop.now();
+        });
+    };
+    open_and_raise_cts();
+    ASSERT_TRUE(run_until([&] { return !frames.empty(); }));
+    pause_over = loop.now();
+    EXPECT_FALSE(line.is_open());
+    EXPECT_LE(pause_over - closed_at, 1ms);
+    EXPECT_EQ(link.switch_colour(), SwitchColour::PortClosed);
+    EXPECT_TRUE(link.totmann().is_running());
+    loop.advance(3s);
+    EXPECT_EQ(line.sent_text(), QByteArray("C01A01"));
+    EXPECT_EQ(link.switch_colour(), SwitchColour::PortClosed);
+}
+
+TEST_F(PollCycle, QuietPeriodFollowsTheBaudRate)
+{
+    EXPECT_EQ(link.frame_quiet_period(), 14ms);
+    ASSERT_TRUE(line.set_settings(QStringLiteral("9600,e,7,2")));
+    EXPECT_EQ(link.frame_quiet_period(), 4ms);
+}
+
+// --- Status frames that do not come whole -----------------------------------------
+
+// The command phase with a receiver that says nothing of its own, so the test puts
+// exactly the characters it wants on the wire.
+class StatusFrameArrival : public PollCycle {
+protected:
+    void SetUp() override
+    {
+        open_and_raise_cts();
+        receiver.set_silent(true);
+        ASSERT_TRUE(run_until_sent("C01"));
+        loop.advance(50ms);
+    }
+
+    QByteArray wire(std::string_view text) const { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
+};
+
+TEST_F(StatusFrameArrival, FrameInPiecesIsReadWhole)
+{
+    const QByteArray frame = wire(frames::status_rows[0].wire);
+    line.send(frame.left(10));
+    loop.advance(10 * line.char_time() + 5ms);
+    EXPECT_TRUE(frames.empty());
+    line.send(frame.mid(10));
+    ASSERT_TRUE(run_until([&] { return !frames.empty(); }, 1s));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].frame.frequency_text, QStringLiteral("09450,00"));
+    EXPECT_EQ(frames[0].frame.mode_digit, QStringLiteral("1"));
+    EXPECT_EQ(frames[0].frame.display_text, QStringLiteral("152   09450.00"));
+    // A full frame is read as soon as its last character is in.
+    EXPECT_LE(frames[0].at - line.received().back().at, 1ms);
+}
+
+TEST_F(StatusFrameArrival, ShortFrameIsReadOnceTheLineFallsQuiet)
+{
+    const QByteArray frame = wire(frames::status_rows[0].wire).left(12);
+    line.send(frame);
+    ASSERT_TRUE(run_until([&] { return !frames.empty(); }, 1s));
+    const nanoseconds quiet = frames[0].at - line.received().back().at;
+    EXPECT_GE(quiet, 3 * line.char_time());
+    EXPECT_LE(quiet, 3 * line.char_time() + 2ms);
+    EXPECT_EQ(frames[0].frame.body_length, 10);
+}
+
+TEST_F(StatusFrameArrival, GarbageAndSilenceThenRecovery)
+{
+    // Garbage long enough to pass for a frame is read as one; the cycle goes on.
+    receiver.send_garbage("\x01\x02\x03zzzzzzzzzzzzzzz");
+    ASSERT_TRUE(run_until([&] { return !frames.empty(); }, 1s));
+    const std::size_t from = line.sent().size();
+    ASSERT_TRUE(run_until_sent("e", from));
+    // Silence: the watchdog asks again every two seconds, and the receiver comes back.
+    ASSERT_TRUE(run_until_sent("C01", from, 3s));
+    receiver.set_silent(false);
+    ASSERT_TRUE(run_until([&] { return levels.size() >= 3; }));
+    EXPECT_EQ(frames.back().frame.frequency_text, QStringLiteral("09450,00"));
+}
+
+// --- The watchdog -------------------------------------------------------------------
+
+TEST_F(PollCycle, SilentReceiverGetsTheLastCommandOnceThenOnlyStatusRequests)
+{
+    enter_level_phase();
+    receiver.set_silent(true);
+    link.restart_watchdog();
+    link.queue(step_up_command());
+    const nanoseconds queued_at = loop.now();
+    const std::size_t from = line.sent().size();
+
+    // The level reply never comes, so the command waits for the watchdog.
+    loop.advance(7s);
+    EXPECT_EQ(sent_from(from), QByteArray("D01+C01C01C01"));
+    EXPECT_EQ(written_at("D01+C01", from) - queued_at, 2s + 10ms);
+    EXPECT_EQ(written_at("C01", from + 7) - queued_at, 4s + 10ms);
+    EXPECT_EQ(written_at("C01", from + 10) - queued_at, 6s + 10ms);
+    EXPECT_EQ(state.next_command, QStringLiteral("C01"));
+    EXPECT_TRUE(link.totmann().is_running());
+    EXPECT_DOUBLE_EQ(receiver.frequency_khz(), 9451.0);
+
+    // Once it answers, the cycle runs as before.
+    receiver.set_silent(false);
+    ASSERT_TRUE(run_until([&] { return levels.size() >= 3; }, 3s));
+}
+
+TEST_F(PollCycle, FirstFiringAfterAReplyRepeatsTheCommand)
+{
+    enter_level_phase();
+    link.queue(mode_command(QStringLiteral("7")));
+    ASSERT_TRUE(run_until_sent("D01m7C01"));
+    receiver.set_silent(true);
+    // The receiver obeyed but its frame is lost; it stays silent.
+    const std::size_t from = line.sent().size();
+    loop.advance(5s);
+    EXPECT_EQ(sent_from(from), QByteArray("D01m7C01C01"));
+}
+
+TEST_F(PollCycle, KeyRestartsTheSilenceCountInsteadOfStoppingTheWatchdog)
+{
+    enter_level_phase();
+    receiver.set_silent(true);
+    const std::size_t from = line.sent().size();
+    loop.advance(1500ms);
+    link.restart_watchdog();
+    link.queue(mode_command(QStringLiteral("5")));
+    const nanoseconds pressed = loop.now();
+    ASSERT_TRUE(run_until_sent("D01m5C01", from, 5s));
+    EXPECT_EQ(written_at("D01m5C01", from) - pressed, 2s + 10ms);
+}
+
+TEST_F(PollCycle, ClosedPortOnlyCountsTheWatchdogTicks)
+{
+    loop.advance(3s);
+    EXPECT_EQ(state.totman, 3);
+    EXPECT_TRUE(line.sent().empty());
+    EXPECT_EQ(link.switch_colour(), SwitchColour::PortClosed);
+}
+
+// --- The pause itself -----------------------------------------------------------------
+
+// A clock that records how long the pause asks to wait each time, and lets at most
+// `step` pass per wait, as a stream of window events would.
+class CountingLoop : public EventLoop {
+public:
+    std::unique_ptr<Timer> create_timer(std::chrono::milliseconds interval) override
+    {
+        return inner.create_timer(interval);
+    }
+    nanoseconds now() const override { return inner.now(); }
+    void wait_for_events(std::chrono::milliseconds max_wait) override
+    {
+        waits.push_back(max_wait);
+        inner.advance(std::min(max_wait, step));
+    }
+
+    VirtualEventLoop inner;
+    std::chrono::milliseconds step = 1h;
+    std::vector<std::chrono::milliseconds> waits;
+};
+
+class PauseSeconds : public ::testing::Test {
+protected:
+    CountingLoop loop;
+    SimulatedLine line{loop};
+    LinkState state;
+    ReceiverLink link{state, line, loop};
+};
+
+TEST_F(PauseSeconds, WaitsForTheRemainderInsteadOfSpinning)
+{
+    link.rs232_switch_click();
+    link.pause_seconds(0.5);
+    EXPECT_EQ(loop.waits, (std::vector<std::chrono::milliseconds>{500ms}));
+    EXPECT_EQ(loop.now(), 500ms);
+
+    loop.waits.clear();
+    loop.step = 150ms;
+    link.pause_seconds(0.5);
+    EXPECT_EQ(loop.waits, (std::vector<std::chrono::milliseconds>{500ms, 350ms, 200ms, 50ms}));
+    EXPECT_EQ(loop.now(), 1s);
+}
+
+TEST_F(PauseSeconds, EndsAfterOnePassWhenThePortIsClosed)
+{
+    loop.step = 100ms;
+    link.pause_seconds(0.5);
+    EXPECT_EQ(loop.waits.size(), 1u);
+}
+
+} // namespace
+} // namespace zorvan
