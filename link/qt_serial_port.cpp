@@ -1,0 +1,272 @@
+#include "qt_serial_port.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <utility>
+
+namespace zorvan {
+
+namespace {
+
+// A change of CTS shows within this time; the receiver holds it for far longer.
+constexpr auto line_poll_interval = std::chrono::milliseconds(10);
+
+struct ParityLetter {
+    char letter;
+    QSerialPort::Parity parity;
+};
+
+constexpr std::array<ParityLetter, 5> parity_letters{{
+    {'n', QSerialPort::NoParity},
+    {'e', QSerialPort::EvenParity},
+    {'o', QSerialPort::OddParity},
+    {'m', QSerialPort::MarkParity},
+    {'s', QSerialPort::SpaceParity},
+}};
+
+struct StopBitsText {
+    const char* text;
+    QSerialPort::StopBits bits;
+};
+
+constexpr std::array<StopBitsText, 3> stop_bits_texts{{
+    {"1", QSerialPort::OneStop},
+    {"1.5", QSerialPort::OneAndHalfStop},
+    {"2", QSerialPort::TwoStop},
+}};
+
+// termios has no 1.5 stop bits: QSerialPort would quietly send one stop bit instead.
+#ifdef Q_OS_WIN
+constexpr bool line_takes_one_and_half_stop_bits = true;
+#else
+constexpr bool line_takes_one_and_half_stop_bits = false;
+#endif
+
+constexpr int fewest_data_bits = 5;
+constexpr int most_data_bits = 8;
+
+QString numbered_device(std::int16_t number)
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM%1").arg(number);
+#else
+    return QStringLiteral("/dev/ttyS%1").arg(number - 1);
+#endif
+}
+
+} // namespace
+
+QtSerialPort::QtSerialPort()
+{
+    m_line_poll.setTimerType(Qt::PreciseTimer);
+    m_line_poll.setInterval(line_poll_interval);
+    QObject::connect(&m_line_poll, &QTimer::timeout, &m_context, [this] { poll_lines(); });
+}
+
+QtSerialPort::~QtSerialPort()
+{
+    if (m_port)
+        close();
+}
+
+void QtSerialPort::set_device_path(const QString& path)
+{
+    m_device_path = path.trimmed();
+}
+
+QString QtSerialPort::device() const
+{
+    if (!m_device_path.isEmpty())
+        return m_device_path;
+    if (m_port_number < 1)
+        return {};
+    return numbered_device(m_port_number);
+}
+
+QString QtSerialPort::line_name() const
+{
+    if (!m_device_path.isEmpty())
+        return m_device_path;
+    return QStringLiteral("COM%1").arg(m_port_number);
+}
+
+std::optional<QtSerialPort::LineSettings> QtSerialPort::parse(const QString& text)
+{
+    const QStringList parts = text.split(u',');
+    if (parts.size() != 4)
+        return std::nullopt;
+
+    LineSettings settings;
+    bool ok = false;
+    settings.baud = parts[0].trimmed().toInt(&ok);
+    if (!ok || settings.baud <= 0)
+        return std::nullopt;
+
+    const QString letter = parts[1].trimmed().toLower();
+    const auto parity = std::find_if(parity_letters.begin(), parity_letters.end(),
+                                     [&](const ParityLetter& p) { return letter == QLatin1Char(p.letter); });
+    if (parity == parity_letters.end())
+        return std::nullopt;
+    settings.parity = parity->parity;
+
+    const int data_bits = parts[2].trimmed().toInt(&ok);
+    if (!ok || data_bits < fewest_data_bits || data_bits > most_data_bits)
+        return std::nullopt;
+    settings.data_bits = static_cast<QSerialPort::DataBits>(data_bits);
+
+    const QString stop = parts[3].trimmed();
+    const auto stop_bits = std::find_if(stop_bits_texts.begin(), stop_bits_texts.end(),
+                                        [&](const StopBitsText& s) { return stop == QLatin1String(s.text); });
+    if (stop_bits == stop_bits_texts.end())
+        return std::nullopt;
+    if (stop_bits->bits == QSerialPort::OneAndHalfStop && !line_takes_one_and_half_stop_bits)
+        return std::nullopt;
+    settings.stop_bits = stop_bits->bits;
+    return settings;
+}
+
+bool QtSerialPort::apply(QSerialPort& port, const LineSettings& settings)
+{
+    return port.setBaudRate(settings.baud) && port.setParity(settings.parity)
+        && port.setDataBits(settings.data_bits) && port.setStopBits(settings.stop_bits)
+        && port.setFlowControl(QSerialPort::NoFlowControl);
+}
+
+bool QtSerialPort::set_settings(const QString& settings)
+{
+    const auto parsed = parse(settings);
+    if (!parsed)
+        return false;
+    if (m_port && !apply(*m_port, *parsed)) {
+        apply(*m_port, m_settings);
+        return false;
+    }
+    m_settings = *parsed;
+    return true;
+}
+
+QString QtSerialPort::settings() const
+{
+    const auto parity = std::find_if(parity_letters.begin(), parity_letters.end(),
+                                     [&](const ParityLetter& p) { return p.parity == m_settings.parity; });
+    const auto stop_bits = std::find_if(stop_bits_texts.begin(), stop_bits_texts.end(),
+                                        [&](const StopBitsText& s) { return s.bits == m_settings.stop_bits; });
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(m_settings.baud)
+        .arg(QLatin1Char(parity->letter))
+        .arg(static_cast<int>(m_settings.data_bits))
+        .arg(QLatin1String(stop_bits->text));
+}
+
+bool QtSerialPort::set_open(bool open_it)
+{
+    if (open_it == is_open())
+        return true;
+    if (!open_it) {
+        close();
+        return true;
+    }
+    return open();
+}
+
+bool QtSerialPort::open()
+{
+    const QString name = device();
+    if (name.isEmpty())
+        return false;
+    PortHandle port(new QSerialPort(name));
+    if (!apply(*port, m_settings) || !port->open(QIODevice::ReadWrite))
+        return false;
+
+    ++m_opening;
+    QObject::connect(port.get(), &QSerialPort::readyRead, &m_context, [this] { on_ready_read(); });
+    QObject::connect(port.get(), &QSerialPort::errorOccurred, &m_context,
+                     [this](QSerialPort::SerialPortError error) { on_error(error); });
+    m_port = std::move(port);
+    m_input.clear();
+    m_cts = modem_cts().value_or(true);
+    m_line_poll.start();
+    return true;
+}
+
+void QtSerialPort::close()
+{
+    m_line_poll.stop();
+    QObject::disconnect(m_port.get(), nullptr, &m_context, nullptr);
+    m_port->close();
+    m_port.reset();
+    m_cts = false;
+    m_input.clear();
+}
+
+void QtSerialPort::discard_input()
+{
+    if (!m_port)
+        return;
+    m_input.clear();
+    m_port->clear(QSerialPort::Input);
+}
+
+void QtSerialPort::write(const QByteArray& data)
+{
+    if (m_port)
+        m_port->write(data);
+}
+
+QByteArray QtSerialPort::read_all()
+{
+    return std::exchange(m_input, {});
+}
+
+void QtSerialPort::on_ready_read()
+{
+    m_input += m_port->readAll();
+    if (m_threshold > 0 && m_input.size() >= m_threshold)
+        raise(SerialEvent::Receive);
+}
+
+void QtSerialPort::on_error(QSerialPort::SerialPortError error)
+{
+    // A device that is gone fails its modem-line query (ResourceError) and reads
+    // end of file (ReadError) over and over; either way the line is lost.
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+        return;
+    if (m_lost_opening == m_opening)
+        return;
+    m_lost_opening = m_opening;
+    // Closing is left until QSerialPort has finished reporting the error, and the event
+    // is raised outside its call, where a handler may close or reopen freely.
+    QMetaObject::invokeMethod(
+        &m_context, [this, opening = m_opening] { lose_device(opening); }, Qt::QueuedConnection);
+}
+
+void QtSerialPort::lose_device(std::uint64_t opening)
+{
+    if (!m_port || opening != m_opening)
+        return;
+    close();
+    raise(SerialEvent::CtsChanged);
+}
+
+std::optional<bool> QtSerialPort::modem_cts()
+{
+    m_port->clearError();
+    const QSerialPort::PinoutSignals lines = m_port->pinoutSignals();
+    if (m_port->error() != QSerialPort::NoError)
+        return std::nullopt;
+    return lines.testFlag(QSerialPort::ClearToSendSignal);
+}
+
+void QtSerialPort::poll_lines()
+{
+    const std::optional<bool> cts = modem_cts();
+    if (!cts || *cts == m_cts)
+        return;
+    m_cts = *cts;
+    raise(SerialEvent::CtsChanged);
+}
+
+} // namespace zorvan
