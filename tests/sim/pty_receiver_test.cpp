@@ -1,0 +1,173 @@
+#include "pty_receiver.h"
+#include "qt_event_loop.h"
+#include "simulated_receiver.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace zorvan {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int wait_ms = 5000;
+
+// The console's end, with nothing but POSIX calls.
+class Terminal {
+public:
+    explicit Terminal(const QString& path) : m_fd(::open(qPrintable(path), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
+    ~Terminal()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool is_open() const { return m_fd >= 0; }
+    void write(const QByteArray& text) const
+    {
+        ASSERT_EQ(::write(m_fd, text.constData(), static_cast<size_t>(text.size())), text.size());
+    }
+    // Everything that comes within the wait, until `count` characters are in.
+    QByteArray read(qsizetype count) const
+    {
+        QByteArray got;
+        // A short count shows in the caller's comparison.
+        [[maybe_unused]] const bool complete = QTest::qWaitFor(
+            [&] {
+                char chunk[4096];
+                for (ssize_t n; (n = ::read(m_fd, chunk, sizeof chunk)) > 0;)
+                    got.append(chunk, n);
+                return got.size() >= count;
+            },
+            wait_ms);
+        return got;
+    }
+    bool hung_up() const
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP);
+    }
+
+private:
+    int m_fd;
+};
+
+TEST(PtyReceiverTest, ConsoleTalksToTheReceiverThroughThePseudoTerminal)
+{
+    PtyReceiver pty;
+    QString error;
+    ASSERT_TRUE(pty.open(error)) << qPrintable(error);
+    QtEventLoop loop;
+    SimulatedReceiver receiver(pty, loop);
+    pty.on_receive([&](char c) { receiver.receive(c); });
+
+    {
+        Terminal console(pty.device_path());
+        ASSERT_TRUE(console.is_open());
+        console.write("D01m3C01e");
+        EXPECT_EQ(console.read(16), QByteArray("*00.05490153\rL20"));
+        EXPECT_EQ(receiver.mode(), u'3');
+    }
+    // The console closing and opening its device again is no hang-up.
+    Terminal again(pty.device_path());
+    ASSERT_TRUE(again.is_open());
+    again.write("e");
+    EXPECT_EQ(again.read(3), QByteArray("L20"));
+    EXPECT_FALSE(again.hung_up());
+
+    pty.hang_up();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.hung_up(); }, wait_ms));
+}
+
+TEST(PtyReceiverTest, LargeRepliesAreWrittenInFull)
+{
+    PtyReceiver pty;
+    QString error;
+    ASSERT_TRUE(pty.open(error)) << qPrintable(error);
+    Terminal console(pty.device_path());
+    ASSERT_TRUE(console.is_open());
+    QByteArray burst;
+    for (int i = 0; i < 300000; ++i)
+        burst.append(static_cast<char>('a' + i % 26));
+    // More than the pseudo-terminal holds: the rest waits for room.
+    pty.send(burst);
+    EXPECT_EQ(console.read(burst.size()), burst);
+}
+
+QString simulator_program()
+{
+    const QByteArray dir = qgetenv("ZORVAN_BIN_DIR");
+    if (!dir.isEmpty())
+        return QString::fromLocal8Bit(dir) + QStringLiteral("/sim/zorvan-sim");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../sim/zorvan-sim");
+}
+
+class ZorvanSimProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo(simulator_program()).isExecutable())
+            GTEST_SKIP() << "zorvan-sim is not built";
+    }
+};
+
+TEST_F(ZorvanSimProgramTest, ServesTheReceiverAndStopsCleanlyOnSigterm)
+{
+    QProcess sim;
+    sim.start(simulator_program(), {QStringLiteral("--level"), QStringLiteral("31")});
+    ASSERT_TRUE(sim.waitForStarted(wait_ms));
+    ASSERT_TRUE(sim.waitForReadyRead(wait_ms));
+    const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    ASSERT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << qPrintable(path);
+
+    {
+        Terminal console(path);
+        ASSERT_TRUE(console.is_open());
+        console.write("D01f6030em3b4C01e");
+        EXPECT_EQ(console.read(16), QByteArray("*00.03060143\rL31"));
+    }
+
+    sim.terminate();
+    ASSERT_TRUE(sim.waitForFinished(wait_ms));
+    EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sim.exitCode(), 0);
+}
+
+TEST_F(ZorvanSimProgramTest, CommandLine)
+{
+    struct Case {
+        QStringList arguments;
+        int exit_code;
+        const char* stdout_has;
+        const char* stderr_has;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--version")}, 0, ZORVAN_VERSION, ""},
+        {{QStringLiteral("--help")}, 0, "--latency", ""},
+        {{QStringLiteral("--level"), QStringLiteral("64")}, 2, "", "--level"},
+        {{QStringLiteral("--latency"), QStringLiteral("soon")}, 2, "", "--latency"},
+        {{QStringLiteral("--frobnicate")}, 1, "", "frobnicate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.arguments.join(u' ')));
+        QProcess sim;
+        sim.start(simulator_program(), c.arguments);
+        ASSERT_TRUE(sim.waitForFinished(wait_ms));
+        EXPECT_EQ(sim.exitCode(), c.exit_code);
+        EXPECT_TRUE(sim.readAllStandardOutput().contains(c.stdout_has));
+        EXPECT_TRUE(sim.readAllStandardError().contains(c.stderr_has));
+    }
+}
+
+} // namespace
+} // namespace zorvan
