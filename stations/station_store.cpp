@@ -1,0 +1,411 @@
+#include "station_store.h"
+
+#include "qrg_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <utility>
+
+namespace zorvan {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Long enough to ride out another program's short write, short enough that the
+// window never seems to hang.
+constexpr auto busy_timeout = 200ms;
+
+const QByteArray sqlite_header("SQLite format 3\0", 16);
+
+// SQLite's primary result codes, as the operator should read them.
+struct Reason {
+    int code;
+    const char* text;
+};
+constexpr std::array<Reason, 10> reasons{{
+    {3, "ist nicht zugänglich"},
+    {5, "ist von einem anderen Programm gesperrt"},
+    {6, "ist von einem anderen Programm gesperrt"},
+    {8, "ist schreibgeschützt"},
+    {10, "kann nicht gelesen oder geschrieben werden"},
+    {11, "ist beschädigt"},
+    {13, "kann nicht geschrieben werden, der Datenträger ist voll"},
+    {14, "kann nicht geöffnet werden"},
+    {23, "ist nicht zugänglich"},
+    {26, "ist keine Datenbank"},
+}};
+
+QString reason_for(const QSqlError& error)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
+    for (const Reason& reason : reasons) {
+        if (numeric && reason.code == code)
+            return QString::fromUtf8(reason.text);
+    }
+    return QStringLiteral("meldet einen Fehler");
+}
+
+std::optional<double> qrg_of(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QString)
+        return parse_qrg(value.toString());
+    bool ok = false;
+    const double khz = value.toDouble(&ok);
+    return ok ? std::optional<double>(khz) : std::nullopt;
+}
+
+QVariant qrg_value(const std::optional<double>& qrg)
+{
+    return qrg ? QVariant(*qrg) : QVariant(QMetaType::fromType<double>());
+}
+
+void bind_fields(QSqlQuery& query, const StationRecord& record)
+{
+    query.addBindValue(record.Station);
+    query.addBindValue(qrg_value(record.QRG));
+    query.addBindValue(record.M);
+    query.addBindValue(record.B);
+}
+
+bool has_write_permission(const QFileInfo& info)
+{
+    constexpr auto any_write = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return info.isWritable() && (info.permissions() & any_write);
+}
+
+} // namespace
+
+StationStore::StationStore(QObject* parent)
+    : QObject(parent),
+      m_connection_name(QStringLiteral("zorvan_stations_%1").arg(reinterpret_cast<quintptr>(this), 0, 16))
+{
+}
+
+StationStore::~StationStore() { close(); }
+
+StoreStatus StationStore::open(const QString& path)
+{
+    close();
+    m_path = QFileInfo(path).absoluteFilePath();
+    m_open_error.clear();
+    StoreStatus status = check_file(m_path);
+    if (status)
+        status = open_connection();
+    if (status)
+        status = prepare_table();
+    if (status)
+        status = load();
+    if (!status) {
+        close();
+        m_open_error = status.message;
+        return status;
+    }
+    if (m_read_only)
+        return {true, check_writable().message};
+    return status;
+}
+
+// Looks at the file before SQLite does, so that a file of another kind is never
+// touched, let alone given a table.
+StoreStatus StationStore::check_file(const QString& path)
+{
+    const QFileInfo info(path);
+    m_read_only = false;
+    if (!info.exists()) {
+        if (!info.absoluteDir().exists())
+            return failure(QStringLiteral("kann nicht angelegt werden, das Verzeichnis fehlt"));
+        return {};
+    }
+    if (info.isDir())
+        return failure(QStringLiteral("ist ein Verzeichnis"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(QStringLiteral("kann nicht gelesen werden"), file.errorString());
+    const QByteArray head = file.read(sqlite_header.size());
+    if (!head.isEmpty() && head != sqlite_header)
+        return failure(QStringLiteral("ist keine Datenbank"));
+    m_read_only = !has_write_permission(info);
+    return {};
+}
+
+StoreStatus StationStore::open_connection()
+{
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection_name);
+    m_db.setDatabaseName(m_path);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout.count());
+    if (m_read_only)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    m_db.setConnectOptions(options);
+    if (!m_db.open())
+        return sql_failure(m_db.lastError());
+    return {};
+}
+
+StoreStatus StationStore::prepare_table()
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master "
+                                   "WHERE type = 'table' AND name = 'zorvantab' COLLATE NOCASE")))
+        return sql_failure(query.lastError());
+    if (query.next() && query.value(0).toInt() > 0)
+        return {};
+    query.finish();
+    if (m_read_only)
+        return failure(QStringLiteral("enthält keine Tabelle zorvantab und ist schreibgeschützt"));
+    if (!m_db.transaction())
+        return sql_failure(m_db.lastError());
+    if (!query.exec(QStringLiteral("CREATE TABLE zorvantab (Station TEXT, QRG REAL, M TEXT, B TEXT)"))) {
+        const QSqlError error = query.lastError();
+        m_db.rollback();
+        return sql_failure(error);
+    }
+    query.finish();
+    if (!m_db.commit()) {
+        const QSqlError error = m_db.lastError();
+        m_db.rollback();
+        return sql_failure(error);
+    }
+    return {};
+}
+
+StoreStatus StationStore::load()
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT rowid, Station, QRG, M, B FROM zorvantab ORDER BY rowid")))
+        return sql_failure(query.lastError());
+    std::vector<RecordSet::Entry> entries;
+    while (query.next()) {
+        entries.push_back({StationRecord{query.value(1).toString(), qrg_of(query.value(2)),
+                                         query.value(3).toString(), query.value(4).toString()},
+                           query.value(0).toLongLong()});
+    }
+    if (query.lastError().isValid())
+        return sql_failure(query.lastError());
+    emit about_to_reset();
+    m_set.assign(std::move(entries));
+    emit reset_done();
+    return {};
+}
+
+void StationStore::close()
+{
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection_name);
+    }
+    if (!m_set.empty()) {
+        emit about_to_reset();
+        m_set.assign({});
+        emit reset_done();
+    }
+}
+
+bool StationStore::sort(const QString& text)
+{
+    const auto order = parse_sort(text);
+    if (!order)
+        return false;
+    if (m_set.is_sorted_by(*order))
+        return true;
+    emit about_to_reset();
+    m_set.sort(*order);
+    emit reset_done();
+    return true;
+}
+
+// Every move of the current record goes through here: a new record that was never
+// written is dropped when it is left, and the change is announced once.
+template <typename Move>
+void StationStore::move(Move&& how)
+{
+    const Bookmark before = m_set.bookmark();
+    const bool leaving_new = m_set.current_is_new();
+    how();
+    if (m_set.bookmark() == before)
+        return;
+    if (leaving_new)
+        drop_unwritten(before);
+    emit current_changed();
+}
+
+void StationStore::drop_unwritten(Bookmark left)
+{
+    const int position = m_set.position_of(left);
+    emit about_to_remove(position);
+    m_set.remove_at(position);
+    emit removed();
+}
+
+void StationStore::go_to(Bookmark bookmark)
+{
+    move([&] { m_set.go_to(bookmark); });
+}
+
+void StationStore::go_to_position(int position)
+{
+    move([&] { m_set.go_to_position(position); });
+}
+
+void StationStore::move_first()
+{
+    move([&] { m_set.move_first(); });
+}
+
+bool StationStore::find(const QString& criterion)
+{
+    const auto khz = parse_find_criterion(criterion);
+    if (!khz)
+        return false;
+    move([&] { m_set.find_qrg_at_least(*khz); });
+    return true;
+}
+
+void StationStore::add_new()
+{
+    if (!check_writable())
+        return;
+    move([&] {
+        emit about_to_insert(size(), size());
+        m_set.add_new();
+        emit inserted();
+    });
+}
+
+StoreStatus StationStore::check_writable() const
+{
+    if (!is_open())
+        return StoreStatus::failure(m_open_error.isEmpty() ? QStringLiteral("Die Stationsdatei ist nicht geöffnet.")
+                                                           : m_open_error);
+    if (m_read_only)
+        return failure(QStringLiteral("ist schreibgeschützt, Änderungen werden nicht gespeichert"));
+    return {};
+}
+
+StoreStatus StationStore::update(const StationRecord& values)
+{
+    if (!has_current())
+        return {};
+    if (auto writable = check_writable(); !writable)
+        return writable;
+    qint64 rowid = m_set.current_rowid();
+    if (!m_db.transaction())
+        return sql_failure(m_db.lastError());
+    QSqlQuery query(m_db);
+    bool ok = true;
+    if (rowid != 0) {
+        query.prepare(QStringLiteral("UPDATE zorvantab SET Station = ?, QRG = ?, M = ?, B = ? WHERE rowid = ?"));
+        bind_fields(query, values);
+        query.addBindValue(rowid);
+        ok = query.exec();
+        // Another program deleted the row meanwhile: write it anew rather than lose it.
+        if (ok && query.numRowsAffected() == 0)
+            rowid = 0;
+    }
+    if (ok && rowid == 0) {
+        query.prepare(QStringLiteral("INSERT INTO zorvantab (Station, QRG, M, B) VALUES (?, ?, ?, ?)"));
+        bind_fields(query, values);
+        ok = query.exec();
+        rowid = query.lastInsertId().toLongLong();
+    }
+    const QSqlError error = query.lastError();
+    query.finish();
+    if (!ok || !m_db.commit()) {
+        const QSqlError reported = ok ? m_db.lastError() : error;
+        m_db.rollback();
+        return sql_failure(reported);
+    }
+    m_set.store_current(values, rowid);
+    emit record_changed(position());
+    return {};
+}
+
+StoreStatus StationStore::delete_current()
+{
+    if (!has_current())
+        return {};
+    if (!current_is_new()) {
+        if (auto writable = check_writable(); !writable)
+            return writable;
+        if (!m_db.transaction())
+            return sql_failure(m_db.lastError());
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral("DELETE FROM zorvantab WHERE rowid = ?"));
+        query.addBindValue(m_set.current_rowid());
+        const bool ok = query.exec();
+        const QSqlError error = query.lastError();
+        query.finish();
+        if (!ok || !m_db.commit()) {
+            const QSqlError reported = ok ? m_db.lastError() : error;
+            m_db.rollback();
+            return sql_failure(reported);
+        }
+    }
+    const int position = m_set.position();
+    emit about_to_remove(position);
+    m_set.remove_at(position);
+    emit removed();
+    emit current_changed();
+    return {};
+}
+
+StoreStatus StationStore::append(const std::vector<StationRecord>& records)
+{
+    if (auto writable = check_writable(); !writable)
+        return writable;
+    if (records.empty())
+        return {};
+    if (!m_db.transaction())
+        return sql_failure(m_db.lastError());
+    std::vector<RecordSet::Entry> entries;
+    entries.reserve(records.size());
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("INSERT INTO zorvantab (Station, QRG, M, B) VALUES (?, ?, ?, ?)"));
+    for (const StationRecord& record : records) {
+        bind_fields(query, record);
+        if (!query.exec()) {
+            const QSqlError error = query.lastError();
+            query.finish();
+            m_db.rollback();
+            return sql_failure(error);
+        }
+        entries.push_back({record, query.lastInsertId().toLongLong()});
+    }
+    query.finish();
+    if (!m_db.commit()) {
+        const QSqlError error = m_db.lastError();
+        m_db.rollback();
+        return sql_failure(error);
+    }
+    const int first = size();
+    emit about_to_insert(first, first + static_cast<int>(entries.size()) - 1);
+    m_set.append(std::move(entries));
+    emit inserted();
+    return {};
+}
+
+StoreStatus StationStore::failure(const QString& reason, const QString& detail) const
+{
+    QString text = QStringLiteral("Die Stationsdatei \"%1\" %2.").arg(QDir::toNativeSeparators(m_path), reason);
+    if (!detail.isEmpty())
+        text += QStringLiteral("\n(%1)").arg(detail);
+    return StoreStatus::failure(text);
+}
+
+StoreStatus StationStore::sql_failure(const QSqlError& error) const
+{
+    return failure(reason_for(error), error.databaseText().isEmpty() ? error.text() : error.databaseText());
+}
+
+} // namespace zorvan

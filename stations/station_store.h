@@ -1,0 +1,107 @@
+#pragma once
+
+#include "record_set.h"
+#include "station_record.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+#include <vector>
+
+namespace zorvan {
+
+// The outcome of a call that touches the station file. A failure carries a message for
+// the operator that names the file and the reason.
+struct StoreStatus {
+    bool ok = true;
+    QString message;
+
+    static StoreStatus failure(QString text) { return {false, std::move(text)}; }
+    explicit operator bool() const { return ok; }
+};
+
+// The station table "zorvantab" in a SQLite file and the record set held over it.
+// Every write is one transaction on the file and reaches the record set only once the
+// file has it, so the two never disagree. A file that is no database, is locked or
+// cannot be opened is left exactly as it was.
+class StationStore : public QObject {
+    Q_OBJECT
+public:
+    static QString default_file_name() { return QStringLiteral("zorvan.mdb"); }
+
+    explicit StationStore(QObject* parent = nullptr);
+    ~StationStore() override;
+    StationStore(const StationStore&) = delete;
+    StationStore& operator=(const StationStore&) = delete;
+
+    // Opens the file (creating it, or the table, when missing) and reads every row in
+    // the table's own order; the first becomes current. A read-only file opens for
+    // reading: ok, with a message saying that changes cannot be saved.
+    StoreStatus open(const QString& path = default_file_name());
+    bool is_open() const { return m_db.isOpen(); }
+    bool is_read_only() const { return m_read_only; }
+    QString file_path() const { return m_path; }
+    // Why the last open failed; empty while the store is open.
+    QString open_error() const { return m_open_error; }
+
+    int size() const { return m_set.size(); }
+    const StationRecord& record_at(int position) const { return m_set.at(position); }
+    // size() when no record is current (past the end).
+    int position() const { return m_set.position(); }
+    bool has_current() const { return m_set.has_current(); }
+    const StationRecord* current() const { return m_set.current(); }
+    // The current record was added and is not in the file yet.
+    bool current_is_new() const { return m_set.current_is_new(); }
+
+    // The record-set operations. Texts are parsed from their closed forms; one that is
+    // not understood changes nothing and gives false.
+    bool sort(const QString& text);
+    Bookmark bookmark() const { return m_set.bookmark(); }
+    void go_to(Bookmark bookmark);
+    void go_to_position(int position);
+    void move_first();
+    bool find(const QString& criterion);
+    // Nothing happens on a file that cannot take changes.
+    void add_new();
+    // Writes `values` as the current record: an INSERT for a new one, else an UPDATE.
+    StoreStatus update(const StationRecord& values);
+    StoreStatus delete_current();
+    // Adds many records in one transaction, after the others; the current record stays.
+    StoreStatus append(const std::vector<StationRecord>& records);
+    // A failure naming the file when it cannot take changes (read-only, not open).
+    StoreStatus check_writable() const;
+
+signals:
+    void about_to_reset();
+    void reset_done();
+    void about_to_insert(int first, int last);
+    void inserted();
+    void about_to_remove(int position);
+    void removed();
+    void record_changed(int position);
+    // The current record is now another record (or none).
+    void current_changed();
+
+private:
+    template <typename Move>
+    void move(Move&& how);
+    void drop_unwritten(Bookmark left);
+    StoreStatus check_file(const QString& path);
+    StoreStatus open_connection();
+    StoreStatus prepare_table();
+    StoreStatus load();
+    StoreStatus failure(const QString& reason, const QString& detail = {}) const;
+    StoreStatus sql_failure(const QSqlError& error) const;
+    void close();
+
+    QString m_connection_name;
+    QSqlDatabase m_db;
+    QString m_path;
+    QString m_open_error;
+    bool m_read_only = false;
+    RecordSet m_set;
+};
+
+} // namespace zorvan

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "station_store.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zorvan::testing {
+
+inline StationRecord station(const QString& name, double khz, const QString& mode = QStringLiteral("2"),
+                             const QString& bandwidth = QStringLiteral("6"))
+{
+    return {name, khz, mode, bandwidth};
+}
+
+inline QStringList names_in_order(const StationStore& store)
+{
+    QStringList names;
+    for (int i = 0; i < store.size(); ++i)
+        names << store.record_at(i).Station;
+    return names;
+}
+
+inline QString current_name(const StationStore& store)
+{
+    return store.has_current() ? store.current()->Station : QStringLiteral("<none>");
+}
+
+// A store over a fresh file in its own temporary folder.
+struct StoreFixture : ::testing::Test {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("zorvan.mdb"));
+    StationStore store;
+
+    void open_with(const std::vector<StationRecord>& records)
+    {
+        ASSERT_TRUE(store.open(path).ok);
+        ASSERT_TRUE(store.append(records).ok);
+        store.move_first();
+    }
+};
+
+} // namespace zorvan::testing
