@@ -187,8 +187,12 @@ bool QtSerialPort::open()
                      [this](QSerialPort::SerialPortError error) { on_error(error); });
     m_port = std::move(port);
     m_input.clear();
-    m_cts = modem_cts().value_or(true);
-    m_line_poll.start();
+    // A line without modem lines (a pseudo-terminal) has nothing to poll; its loss
+    // still shows as a read error.
+    const std::optional<bool> cts = modem_cts();
+    m_cts = cts.value_or(true);
+    if (cts)
+        m_line_poll.start();
     return true;
 }
 

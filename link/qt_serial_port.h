@@ -14,7 +14,8 @@ namespace zorvan {
 
 // The serial line over QSerialPort, for a real receiver or a pseudo-terminal.
 // CTS is polled while the port is open, so a closed port costs no CPU. A device that
-// cannot report its modem lines (a pseudo-terminal) counts as holding CTS. A device
+// cannot report its modem lines (a pseudo-terminal) counts as holding CTS and is not
+// polled. A device
 // that vanishes while open (USB unplugged, the other end of a pseudo-terminal closed)
 // closes the port and raises one CTS-changed event.
 class QtSerialPort : public SerialPort {
