@@ -1,10 +1,12 @@
 #include "pty_receiver.h"
 #include "qt_event_loop.h"
 #include "simulated_receiver.h"
+#include "simulated_setup.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSerialPort>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -102,6 +104,50 @@ TEST(PtyReceiverTest, LargeRepliesAreWrittenInFull)
     // More than the pseudo-terminal holds: the rest waits for room.
     pty.send(burst);
     EXPECT_EQ(console.read(burst.size()), burst);
+}
+
+// The console's own way in: a QSerialPort on the device path, as "Device=" gives it.
+TEST(PtyReceiverTest, QSerialPortTalksToTheReceiver)
+{
+    PtyReceiver pty;
+    QString error;
+    ASSERT_TRUE(pty.open(error)) << qPrintable(error);
+    QtEventLoop loop;
+    SimulatedReceiver receiver(pty, loop);
+    pty.on_receive([&](char c) { receiver.receive(c); });
+
+    QSerialPort port(pty.device_path());
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << qPrintable(port.errorString());
+    port.setBaudRate(2400);
+    port.setParity(QSerialPort::EvenParity);
+    port.setDataBits(QSerialPort::Data7);
+    port.setStopBits(QSerialPort::TwoStop);
+    for (const char c : QByteArray("D01f6000eC01"))
+        port.write(&c, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return port.bytesAvailable() >= 13; }, wait_ms));
+    EXPECT_EQ(port.readAll(), QByteArray("*00.00060151\r"));
+    port.close();
+
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << qPrintable(port.errorString());
+    port.write("e");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return port.bytesAvailable() >= 3; }, wait_ms));
+    EXPECT_EQ(port.readAll(), QByteArray("L20"));
+}
+
+// The console's simulator mode runs the same pair on Qt's clock.
+TEST(SimulatedSetupRealTime, ReplyArrivesOnQtsClock)
+{
+    QtEventLoop loop;
+    SimulatedSetup setup(loop);
+    ASSERT_TRUE(setup.line.set_open(true));
+    setup.line.set_threshold(3);
+    int events = 0;
+    setup.line.on_event([&](SerialEvent e) { events += e == SerialEvent::Receive; });
+    setup.line.write("e");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return events > 0; }, wait_ms));
+    EXPECT_EQ(setup.line.read_all(), QByteArray("L20"));
+    // One character out, the latency, three back: never sooner than that.
+    EXPECT_GE(loop.now(), 4 * setup.line.char_time() + 5ms);
 }
 
 QString simulator_program()
