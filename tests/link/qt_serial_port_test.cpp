@@ -79,7 +79,7 @@ private:
     QString m_slave_path;
 };
 
-class PtyPort : public ::testing::Test {
+class QtSerialPortOnPty : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -193,7 +193,7 @@ TEST(QtSerialPortOpening, LineThatCannotBeOpenedStaysClosed)
     EXPECT_FALSE(unnumbered.is_open());
 }
 
-TEST_F(PtyPort, CharactersTravelBothWaysUnchanged)
+TEST_F(QtSerialPortOnPty, CharactersTravelBothWaysUnchanged)
 {
     ASSERT_TRUE(port.set_open(true));
     ASSERT_TRUE(port.is_open());
@@ -213,7 +213,7 @@ TEST_F(PtyPort, CharactersTravelBothWaysUnchanged)
     EXPECT_TRUE(port.read_all().isEmpty());
 }
 
-TEST_F(PtyPort, SettingsReachTheLine)
+TEST_F(QtSerialPortOnPty, SettingsReachTheLine)
 {
     // A pseudo-terminal keeps speed, stop bits and flow control; it forces 8 data bits
     // without parity, so those cannot be seen here.
@@ -230,7 +230,7 @@ TEST_F(PtyPort, SettingsReachTheLine)
     EXPECT_EQ(line.c_cflag & CSTOPB, 0u);
 }
 
-TEST_F(PtyPort, ReceiveEventWheneverCharactersArriveAndEnoughWait)
+TEST_F(QtSerialPortOnPty, ReceiveEventWheneverCharactersArriveAndEnoughWait)
 {
     port.set_threshold(3);
     ASSERT_TRUE(port.set_open(true));
@@ -254,7 +254,7 @@ TEST_F(PtyPort, ReceiveEventWheneverCharactersArriveAndEnoughWait)
     EXPECT_EQ(events.size(), 2u) << "threshold 0 raises no receive event";
 }
 
-TEST_F(PtyPort, DiscardInputDropsWhatWaits)
+TEST_F(QtSerialPortOnPty, DiscardInputDropsWhatWaits)
 {
     ASSERT_TRUE(port.set_open(true));
     pty.send("XYZ");
@@ -268,7 +268,7 @@ TEST_F(PtyPort, DiscardInputDropsWhatWaits)
     EXPECT_EQ(port.read_all(), "Q");
 }
 
-TEST_F(PtyPort, CtsHeldWhileOpenWithoutModemLines)
+TEST_F(QtSerialPortOnPty, CtsHeldWhileOpenWithoutModemLines)
 {
     EXPECT_FALSE(port.cts());
     ASSERT_TRUE(port.set_open(true));
@@ -286,7 +286,7 @@ TEST_F(PtyPort, CtsHeldWhileOpenWithoutModemLines)
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(PtyPort, FarEndHangingUpClosesThePortOnceAndANewLineOpens)
+TEST_F(QtSerialPortOnPty, FarEndHangingUpClosesThePortOnceAndANewLineOpens)
 {
     ASSERT_TRUE(port.set_open(true));
     pty.hang_up();
@@ -309,7 +309,7 @@ TEST_F(PtyPort, FarEndHangingUpClosesThePortOnceAndANewLineOpens)
     EXPECT_EQ(events, std::vector<SerialEvent>{SerialEvent::CtsChanged}) << "one event for one loss";
 }
 
-TEST_F(PtyPort, HandlersMayCloseAndReopenInsideEvents)
+TEST_F(QtSerialPortOnPty, HandlersMayCloseAndReopenInsideEvents)
 {
     PseudoTerminal replacement;
     port.set_threshold(1);
