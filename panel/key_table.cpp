@@ -1,0 +1,81 @@
+#include "key_table.h"
+
+#include <algorithm>
+#include <array>
+
+namespace zorvan {
+
+namespace {
+
+struct KeyCode {
+    int qt_key;
+    int code;
+};
+
+// Keys of the number pad that differ from their twins on the main keys.
+constexpr std::array keypad_codes{
+    KeyCode{Qt::Key_0, 96},        KeyCode{Qt::Key_1, 97},     KeyCode{Qt::Key_2, 98},
+    KeyCode{Qt::Key_3, 99},        KeyCode{Qt::Key_4, 100},    KeyCode{Qt::Key_5, 101},
+    KeyCode{Qt::Key_6, 102},       KeyCode{Qt::Key_7, 103},    KeyCode{Qt::Key_8, 104},
+    KeyCode{Qt::Key_9, 105},       KeyCode{Qt::Key_Asterisk, 106}, KeyCode{Qt::Key_Plus, 107},
+    KeyCode{Qt::Key_Minus, 109},   KeyCode{Qt::Key_Period, 110}, KeyCode{Qt::Key_Comma, 110},
+    KeyCode{Qt::Key_Slash, 111},
+};
+
+constexpr std::array named_codes{
+    KeyCode{Qt::Key_Backspace, 8}, KeyCode{Qt::Key_Tab, 9},      KeyCode{Qt::Key_Return, 13},
+    KeyCode{Qt::Key_Enter, 13},    KeyCode{Qt::Key_Shift, 16},   KeyCode{Qt::Key_Control, 17},
+    KeyCode{Qt::Key_Alt, 18},      KeyCode{Qt::Key_Escape, 27},  KeyCode{Qt::Key_Space, 32},
+    KeyCode{Qt::Key_PageUp, 33},   KeyCode{Qt::Key_PageDown, 34}, KeyCode{Qt::Key_End, 35},
+    KeyCode{Qt::Key_Home, 36},     KeyCode{Qt::Key_Left, 37},    KeyCode{Qt::Key_Up, 38},
+    KeyCode{Qt::Key_Right, 39},    KeyCode{Qt::Key_Down, 40},    KeyCode{Qt::Key_Insert, 45},
+    KeyCode{Qt::Key_Delete, 46},
+};
+
+struct CommandKey {
+    int code;
+    const char* control;
+};
+
+constexpr std::array command_keys{
+    CommandKey{49, "zorvan_150HZ"},   CommandKey{50, "Zorvan_400HZ"},   CommandKey{51, "Zorvan_750HZ"},
+    CommandKey{52, "Zorvan_1750HZ"},  CommandKey{53, "Zorvan_3100HZ"},  CommandKey{54, "Zorvan_6000HZ"},
+    CommandKey{55, "Zorvan_USB3K"},   CommandKey{85, "Zorvan_USB3K"},   CommandKey{56, "Zorvan_LSB3K"},
+    CommandKey{76, "Zorvan_LSB3K"},   CommandKey{66, "Zorvan_MOD_Br8"}, CommandKey{74, "Zorvan_MOD_J3"},
+    CommandKey{106, "up"},            CommandKey{107, "CH_PLUS"},       CommandKey{109, "CH_MINUS"},
+    CommandKey{111, "down"},          CommandKey{112, "Zorvan_MOD_A1"}, CommandKey{113, "Zorvan_MOD_A3"},
+    CommandKey{114, "Zorvan_MOD_R3"}, CommandKey{115, "Zorvan_MOD_J3"}, CommandKey{116, "Zorvan_MOD_Br8"},
+    CommandKey{117, "Zorvan_MOD_B8"}, CommandKey{118, "Zorvan_MOD_F0"}, CommandKey{119, "Zorvan_MOD_Fu"},
+};
+
+template <std::size_t N>
+int look_up(const std::array<KeyCode, N>& table, int qt_key)
+{
+    const auto found = std::find_if(table.begin(), table.end(), [&](const KeyCode& row) { return row.qt_key == qt_key; });
+    return found == table.end() ? 0 : found->code;
+}
+
+} // namespace
+
+int virtual_key_code(int qt_key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers.testFlag(Qt::KeypadModifier)) {
+        if (const int code = look_up(keypad_codes, qt_key))
+            return code;
+    }
+    // Letters and main-row digits are their own upper-case characters; F1 is 112.
+    if ((qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z) || (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9))
+        return qt_key;
+    if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F24)
+        return 112 + (qt_key - Qt::Key_F1);
+    return look_up(named_codes, qt_key);
+}
+
+const char* command_key_control(int code)
+{
+    const auto found = std::find_if(command_keys.begin(), command_keys.end(),
+                                    [&](const CommandKey& row) { return row.code == code; });
+    return found == command_keys.end() ? nullptr : found->control;
+}
+
+} // namespace zorvan

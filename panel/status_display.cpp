@@ -1,0 +1,95 @@
+#include "status_display.h"
+
+#include "widget_colours.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zorvan {
+
+namespace {
+
+constexpr double tx_level = 126.0;       // the receiver's reply while it transmits
+constexpr int bar_maximum = 126;
+constexpr int peak_lifetime = 100;       // level replies a peak is held for
+constexpr int peak_age_after_tx = 100;   // the next level below TX resets the peak
+constexpr int peak_age_after_click = 201;
+
+const QString peak_suffix = QStringLiteral(" dBµV Max");
+const QString peak_reset = QStringLiteral("00 dBµV Max");
+
+// A level as the readout writes it: the shortest decimal text, point as separator, no
+// trailing zeros ("62", "1.8", "-10").
+QString level_text(double level)
+{
+    return QString::number(level, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+StatusDisplay::StatusDisplay(const Controls& controls, const ColourSet& colours)
+    : m_controls(controls), m_colours(colours)
+{
+}
+
+void StatusDisplay::show_status(const StatusFrame& frame)
+{
+    m_controls.frequency->setText(frame.display_text);
+    light_key(m_controls.mode_keys, frame.mode_digit, true);
+    light_key(m_controls.bandwidth_keys, frame.bandwidth_digit, false);
+}
+
+void StatusDisplay::light_key(const Keys& keys, const QString& digit, bool nine_greys_all)
+{
+    const bool key_digit = digit.size() == 1 && digit[0] >= u'1' && digit[0] <= u'8';
+    const bool greys_all = nine_greys_all && digit == QStringLiteral("9");
+    if (!greys_all && !key_digit)
+        return;
+    const int lit = greys_all ? -1 : digit.toInt() - 1;
+    for (int k = 0; k < static_cast<int>(keys.size()); ++k)
+        set_button_colour(*keys[k], k == lit ? m_colours.color_active : m_colours.color_normal);
+}
+
+void StatusDisplay::show_level(const QString& reply)
+{
+    ++m_peak_age;
+    m_level = decode_level(reply).level;
+    m_controls.bar->setValue(std::clamp(static_cast<int>(std::lround(m_level)), 0, bar_maximum));
+    if (m_level >= tx_level) {
+        m_controls.level->setText(QStringLiteral("TX"));
+        m_peak_age = peak_age_after_tx;
+        return;
+    }
+    m_controls.level->setText(level_text(m_level));
+    const auto held = held_maximum();
+    if (!held || m_level > *held) {
+        m_controls.peak->setTitle(m_controls.level->text() + peak_suffix);
+        m_peak_age = 1;
+    }
+    if (m_peak_age > peak_lifetime) {
+        m_peak_age = 1;
+        m_controls.peak->setTitle(peak_reset);
+    }
+}
+
+void StatusDisplay::Feldstaerke_Click() { m_peak_age = peak_age_after_click; }
+
+// The held maximum is the number the peak caption begins with; an empty caption holds none.
+std::optional<double> StatusDisplay::held_maximum() const
+{
+    const QString caption = m_controls.peak->title();
+    if (caption.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression leading_number(QStringLiteral(R"(^\s*[-+]?(\d+\.?\d*|\.\d+))"));
+    const auto match = leading_number.match(caption);
+    return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0.0;
+}
+
+} // namespace zorvan

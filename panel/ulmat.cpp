@@ -1,0 +1,320 @@
+#include "ulmat.h"
+
+#include "fonts.h"
+#include "front_panel.h"
+#include "key_preview.h"
+#include "key_table.h"
+#include "logo.h"
+#include "twips.h"
+#include "widget_colours.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <stdexcept>
+
+namespace zorvan {
+
+namespace {
+
+constexpr int client_width_twips = 9465;
+constexpr int client_height_twips = 10560;
+
+// Focus moves between applications or into a popup are no focus changes to the
+// operator: the entry keeps its flag and its text.
+bool operator_focus_change(const QEvent* event)
+{
+    const auto reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+} // namespace
+
+Ulmat::Ulmat(EventLoop& loop, SerialPort& port, QWidget* parent)
+    : QWidget(parent), m_link(std::make_unique<ReceiverLink>(m_link_state, port, loop))
+{
+    setObjectName(QStringLiteral("Ulmat"));
+    setWindowTitle(QStringLiteral("Zorvan  Steuerungsprogramm V1.42 Orvek"));
+    setWindowIcon(ulmat_icon());
+    setFont(arial_font(9.75));
+    set_role_colour(*this, QPalette::Window, Qt::black);
+    setAutoFillBackground(true);
+    setFixedSize(px(client_width_twips), px(client_height_twips));
+
+    build_front_panel(*this, m_colours);
+    m_enter = control<QPushButton>("ENTER");
+    m_rs232_switch = control<QPushButton>("RS232_switch");
+    m_qrg = control<QLineEdit>("QRG");
+    m_channel = control<QLineEdit>("Channel");
+    m_step = control<QComboBox>("Step");
+    m_regelung = control<QComboBox>("Regelung");
+    m_level = control<QLabel>("Feldstaerke");
+
+    StatusDisplay::Controls shown{control<QLabel>("Zorvan_Frequenz_Anzeige"), control<QLabel>("Feldstaerke"),
+                                  control<QGroupBox>("Frame2"), control<QProgressBar>("Feldstaerke_Bar")};
+    for (std::size_t k = 0; k < mode_key_names.size(); ++k) {
+        shown.mode_keys[k] = control<QPushButton>(mode_key_names[k]);
+        shown.bandwidth_keys[k] = control<QPushButton>(bandwidth_key_names[k]);
+    }
+    m_status = std::make_unique<StatusDisplay>(shown, m_colours);
+
+    m_key_preview = new KeyPreview([this](int code) { Ulmat_KeyDown(code); }, this);
+    wire_keys();
+    wire_entries();
+    wire_link();
+    control<QPushButton>("Store")->setFocus();
+}
+
+Ulmat::~Ulmat()
+{
+    // The controls go first, while the link and the display they call into still exist.
+    m_link->set_status_hook({});
+    m_link->set_level_hook({});
+    m_link->set_switch_colour_hook({});
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
+
+template <class Widget>
+Widget* Ulmat::control(const char* name) const
+{
+    auto* widget = findChild<Widget*>(QString::fromUtf8(name));
+    if (!widget)
+        throw std::logic_error(std::string("front panel lacks control ") + name);
+    return widget;
+}
+
+void Ulmat::show_line_settings(const QString& caption, const QStringList& problems)
+{
+    auto* frame = control<QGroupBox>("Frame10");
+    frame->setTitle(caption);
+    frame->setToolTip(problems.join(u'\n'));
+}
+
+void Ulmat::wire_keys()
+{
+    for (std::size_t k = 0; k < mode_key_names.size(); ++k) {
+        const int digit = static_cast<int>(k) + 1;
+        connect(control<QPushButton>(mode_key_names[k]), &QPushButton::clicked, this,
+                [this, digit] { Zorvan_MOD_Click(digit); });
+        connect(control<QPushButton>(bandwidth_key_names[k]), &QPushButton::clicked, this,
+                [this, digit] { Zorvan_BW_Click(digit); });
+    }
+    connect(control<QPushButton>("up"), &QPushButton::clicked, this, [this] { up_Click(); });
+    connect(control<QPushButton>("down"), &QPushButton::clicked, this, [this] { down_Click(); });
+    connect(control<QPushButton>("Call"), &QPushButton::clicked, this, [this] { Call_Click(); });
+    connect(control<QPushButton>("Store"), &QPushButton::clicked, this, [this] { Store_Click(); });
+    connect(control<QPushButton>("Call98"), &QPushButton::clicked, this,
+            [this] { Call9x_Click(QStringLiteral("98")); });
+    connect(control<QPushButton>("Call99"), &QPushButton::clicked, this,
+            [this] { Call9x_Click(QStringLiteral("99")); });
+    connect(control<QPushButton>("CH_MINUS"), &QPushButton::clicked, this, [this] { CH_MINUS_Click(); });
+    connect(control<QPushButton>("CH_PLUS"), &QPushButton::clicked, this, [this] { CH_PLUS_Click(); });
+    connect(m_enter, &QPushButton::clicked, this, [this] { ENTER_Click(); });
+    connect(m_rs232_switch, &QPushButton::clicked, this, [this] { RS232_switch_Click(); });
+    for (const char* name : {"dummybutton1_0", "dummybutton1_1", "dummybutton1_2", "dummybutton1_3"})
+        connect(control<QPushButton>(name), &QPushButton::clicked, this, [this] { dummybutton1_Click(); });
+    // Activated, not index changed: choosing an item runs it, even the one already shown,
+    // and the program setting the index queues nothing.
+    connect(m_step, &QComboBox::activated, this, [this](int index) { Step_Click(index); });
+    connect(m_regelung, &QComboBox::activated, this, [this](int index) { Regelung_Click(index); });
+}
+
+void Ulmat::wire_entries()
+{
+    connect(m_channel, &QLineEdit::textChanged, this, [this] { Channel_Change(); });
+    m_channel->setMaxLength(8);
+    m_channel->installEventFilter(this);
+    m_qrg->installEventFilter(this);
+    m_level->installEventFilter(this);
+}
+
+void Ulmat::wire_link()
+{
+    m_link->set_status_hook([this](const StatusFrame& frame) { m_status->show_status(frame); });
+    m_link->set_level_hook([this](const QString& reply) { m_status->show_level(reply); });
+    m_link->set_switch_colour_hook(
+        [this](SwitchColour colour) { set_button_colour(*m_rs232_switch, m_colours.of(colour)); });
+}
+
+bool Ulmat::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto type = event->type();
+    if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && operator_focus_change(event)) {
+        const bool in = type == QEvent::FocusIn;
+        if (watched == m_channel)
+            in ? Channel_GotFocus() : Channel_LostFocus();
+        else if (watched == m_qrg)
+            in ? QRG_GotFocus() : QRG_LostFocus();
+    } else if (watched == m_level && type == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && m_level->rect().contains(mouse->position().toPoint()))
+            m_status->Feldstaerke_Click();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The window has no default button of its own: Enter clicks the push button that has
+// the focus, and `ENTER` anywhere else.
+void Ulmat::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (button && !button->isCheckable())
+        button->click();
+    else
+        m_enter->click();
+    event->accept();
+}
+
+void Ulmat::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_key_preview->watch(window()->windowHandle());
+}
+
+void Ulmat::focus_enter() { m_enter->setFocus(Qt::OtherFocusReason); }
+
+void Ulmat::queue_command(const QString& command)
+{
+    m_link->restart_watchdog();
+    m_link->queue(command);
+    focus_enter();
+}
+
+void Ulmat::Zorvan_MOD_Click(int digit) { queue_command(mode_command(QString::number(digit))); }
+
+void Ulmat::Zorvan_BW_Click(int digit)
+{
+    const QString command = bandwidth_command(QString::number(digit));
+    // The lower sideband key keeps the focus, so Enter repeats it.
+    if (digit == 8) {
+        m_link->restart_watchdog();
+        m_link->queue(command);
+        return;
+    }
+    queue_command(command);
+}
+
+void Ulmat::up_Click()
+{
+    m_link->queue(step_up_command());
+    focus_enter();
+}
+
+void Ulmat::down_Click() { queue_command(step_down_command()); }
+
+void Ulmat::Step_Click(int index) { queue_command(step_command(m_step->itemText(index))); }
+
+void Ulmat::Regelung_Click(int index)
+{
+    m_link->restart_watchdog();
+    const QString command = agc_command(m_regelung->itemText(index));
+    if (!command.isEmpty())
+        m_link->queue(command);
+    focus_enter();
+}
+
+void Ulmat::Call_Click() { queue_command(call_command(m_channel->text())); }
+
+void Ulmat::Store_Click() { queue_command(store_command(m_channel->text())); }
+
+void Ulmat::Call9x_Click(const QString& channel)
+{
+    m_link->restart_watchdog();
+    m_channel->setText(channel);
+    queue_command(call_command(channel));
+}
+
+// A channel box holding anything but a whole number counts as empty.
+std::optional<int> Ulmat::channel_number() const
+{
+    bool ok = false;
+    const int number = m_channel->text().trimmed().toInt(&ok);
+    return ok ? std::optional<int>(number) : std::nullopt;
+}
+
+void Ulmat::CH_MINUS_Click()
+{
+    step_channel(-1);
+}
+
+void Ulmat::CH_PLUS_Click()
+{
+    step_channel(+1);
+}
+
+// The channels run 1 ... 99 and wrap both ways; each text set runs the box's Change.
+void Ulmat::step_channel(int delta)
+{
+    m_link->restart_watchdog();
+    if (!channel_number())
+        m_channel->setText(QStringLiteral("1"));
+    const int stepped = *channel_number() + delta;
+    m_channel->setText(QString::number(stepped));
+    if (delta < 0 && stepped <= 0)
+        m_channel->setText(QStringLiteral("99"));
+    if (delta > 0 && stepped >= 100)
+        m_channel->setText(QStringLiteral("1"));
+    queue_command(call_command(m_channel->text()));
+}
+
+void Ulmat::ENTER_Click()
+{
+    m_link->restart_watchdog();
+    m_link->queue(frequency_command(m_qrg->text()));
+    m_link->start_senden();
+    m_qrg->clear();
+}
+
+void Ulmat::RS232_switch_Click()
+{
+    m_link->rs232_switch_click();
+    focus_enter();
+}
+
+void Ulmat::dummybutton1_Click() { focus_enter(); }
+
+// The last command queued goes out again.
+void Ulmat::Channel_Change()
+{
+    m_link->restart_watchdog();
+    m_link->mark_pending();
+}
+
+void Ulmat::Channel_GotFocus()
+{
+    m_flags.channel_focus = true;
+    m_channel->clear();
+}
+
+void Ulmat::Channel_LostFocus() { m_flags.channel_focus = false; }
+void Ulmat::QRG_GotFocus() { m_flags.qrg_focus = true; }
+void Ulmat::QRG_LostFocus() { m_flags.qrg_focus = false; }
+
+void Ulmat::Ulmat_KeyDown(int key_code)
+{
+    if (key_code == vk::delete_key)
+        control<QPushButton>("deldate")->click();
+    if (m_flags.qrg_focus || m_flags.db_focus)
+        return;
+    if (const char* name = command_key_control(key_code))
+        control<QPushButton>(name)->click();
+    else if (key_code == vk::decimal)
+        m_qrg->setText(m_qrg->text() + u'.');
+    if (m_flags.channel_focus)
+        return;
+    if (key_code >= vk::numpad0 && key_code <= vk::numpad9)
+        m_qrg->setText(m_qrg->text() + QString::number(key_code - vk::numpad0));
+}
+
+} // namespace zorvan

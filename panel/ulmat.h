@@ -1,0 +1,98 @@
+#pragma once
+
+#include "colours.h"
+#include "event_loop.h"
+#include "link_state.h"
+#include "panel_flags.h"
+#include "receiver_link.h"
+#include "serial_port.h"
+#include "status_display.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace zorvan {
+
+class KeyPreview;
+
+// The console's window, laid out like the receiver's front panel. It owns the link
+// state and the receiver link; its keys only queue commands, the link sends them.
+class Ulmat : public QWidget {
+    Q_OBJECT
+public:
+    // Owns the LinkState and the ReceiverLink (made from loop and port); the port outlives it.
+    Ulmat(EventLoop& loop, SerialPort& port, QWidget* parent = nullptr);
+    ~Ulmat() override;
+
+    ReceiverLink& link() { return *m_link; }
+    LinkState& link_state() { return m_link_state; }
+    PanelFlags& flags() { return m_flags; }
+    StatusDisplay& status_display() { return *m_status; }
+
+    // Start-up: caption of Frame10, and the settings problems (if any) as its tooltip.
+    void show_line_settings(const QString& caption, const QStringList& problems);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    template <class Widget>
+    Widget* control(const char* name) const;
+
+    void wire_keys();
+    void wire_entries();
+    void wire_link();
+
+    // The common pattern: restart the watchdog, queue the command, focus to ENTER.
+    void queue_command(const QString& command);
+    void focus_enter();
+    std::optional<int> channel_number() const;
+    void step_channel(int delta);
+
+    void Zorvan_MOD_Click(int digit);
+    void Zorvan_BW_Click(int digit);
+    void up_Click();
+    void down_Click();
+    void Step_Click(int index);
+    void Regelung_Click(int index);
+    void Call_Click();
+    void Store_Click();
+    void Call9x_Click(const QString& channel);
+    void CH_MINUS_Click();
+    void CH_PLUS_Click();
+    void ENTER_Click();
+    void RS232_switch_Click();
+    void dummybutton1_Click();
+    void Channel_Change();
+    void Channel_GotFocus();
+    void Channel_LostFocus();
+    void QRG_GotFocus();
+    void QRG_LostFocus();
+    void Ulmat_KeyDown(int key_code);
+
+    ColourSet m_colours;
+    LinkState m_link_state;
+    PanelFlags m_flags;
+    std::unique_ptr<ReceiverLink> m_link;
+    std::unique_ptr<StatusDisplay> m_status;
+    KeyPreview* m_key_preview = nullptr;
+
+    QPushButton* m_enter = nullptr;
+    QPushButton* m_rs232_switch = nullptr;
+    QLineEdit* m_qrg = nullptr;
+    QLineEdit* m_channel = nullptr;
+    QComboBox* m_step = nullptr;
+    QComboBox* m_regelung = nullptr;
+    QWidget* m_level = nullptr;
+};
+
+} // namespace zorvan
