@@ -249,6 +249,13 @@ TEST_F(PollCycle, VanishedDeviceShowsTheClosedColour)
     EXPECT_EQ(link.switch_colour(), SwitchColour::PortClosed);
     loop.advance(3s);
     EXPECT_EQ(link.switch_colour(), SwitchColour::PortClosed);
+
+    // A port that cannot be opened shows closed; once the device is back it opens.
+    link.rs232_switch_click();
+    EXPECT_EQ(link.switch_colour(), SwitchColour::PortClosed);
+    line.reappear();
+    link.rs232_switch_click();
+    EXPECT_EQ(link.switch_colour(), SwitchColour::NoCts);
 }
 
 TEST_F(PollCycle, LocateHookRunsOnlyWhileTheListFollows)
