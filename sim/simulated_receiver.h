@@ -59,8 +59,6 @@ public:
     void set_level(int n);
     // A few stations that fade; the level follows how near the tuning is to one.
     void set_drifting(bool drifting) { m_drifting = drifting; }
-    // The drift's own random generator, for repeatable runs.
-    void seed(std::uint32_t seed) { m_random.seed(seed); }
 
     // Faults. A silent receiver still obeys its commands; only its replies are lost.
     void set_silent(bool silent) { m_silent = silent; }
@@ -127,6 +125,7 @@ private:
 
     int m_level = 20;
     bool m_drifting = false;
+    // Seeded alike every time, so a demo or a test run repeats itself.
     mutable std::mt19937 m_random{4711};
 
     bool m_silent = false;

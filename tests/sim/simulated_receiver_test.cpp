@@ -18,7 +18,7 @@ class RecordingSide : public ReceiverSide {
 public:
     explicit RecordingSide(EventLoop& loop) : m_loop(loop) {}
     void send(const QByteArray& data) override { sends.push_back({m_loop.now(), data}); }
-    void set_cts(bool held) override { cts = held; }
+    void set_cts(bool) override {}
     std::chrono::nanoseconds char_time() const override { return line_time; }
 
     QByteArray all() const
@@ -34,7 +34,6 @@ public:
         QByteArray data;
     };
     std::vector<Send> sends;
-    bool cts = false;
     nanoseconds line_time{0};
 
 private:
