@@ -11,7 +11,7 @@ constexpr auto totmann_interval = 1000ms;
 constexpr auto status_pause_seconds = 0.5;
 constexpr int status_threshold = 10;
 constexpr int level_threshold = 3;
-constexpr int quiet_threshold = 0;
+constexpr int no_receive_events = 0;
 // Start, seven data bits, parity and two stop bits.
 constexpr int bits_per_character = 11;
 constexpr int quiet_characters = 3;
@@ -153,7 +153,7 @@ void ReceiverLink::show_FRQ()
     m_state.last_mod = frame.mode_digit;
     m_state.last_bw = frame.bandwidth_digit;
     m_state.sende = mode1_request;
-    set_threshold(quiet_threshold);
+    set_threshold(no_receive_events);
     m_state.send_pos = 1;
     m_senden->start();
     pause_seconds(status_pause_seconds);
