@@ -25,9 +25,14 @@ CommandLine parse_command_line(const QStringList& arguments)
                                  QStringLiteral("DATEI"));
     const QCommandLineOption simulator(QStringLiteral("simulator"),
                                        QStringLiteral("Mit dem eingebauten simulierten Empfänger statt einer seriellen Schnittstelle arbeiten."));
+    const QCommandLineOption open_port(QStringLiteral("open-port"),
+                                       QStringLiteral("Die Schnittstelle gleich beim Start öffnen (wie ein Klick auf @)."));
+    const QCommandLineOption examples(QStringLiteral("example-stations"),
+                                      QStringLiteral("Gibt es im Arbeitsverzeichnis keine zorvan.mdb, sie aus dieser Stationsliste anlegen."),
+                                      QStringLiteral("LISTE"));
     const QCommandLineOption check(QStringLiteral("check-settings"),
                                    QStringLiteral("Die Einstellungsdatei lesen, die Leitung zeigen und beenden."));
-    parser.addOptions({help, version, ini, simulator, check});
+    parser.addOptions({help, version, ini, simulator, open_port, examples, check});
 
     CommandLine result;
     QStringList argv = arguments;
@@ -44,6 +49,8 @@ CommandLine parse_command_line(const QStringList& arguments)
     }
     result.ini_file = parser.value(ini);
     result.simulator = parser.isSet(simulator);
+    result.open_port = parser.isSet(open_port);
+    result.example_stations = parser.value(examples);
     if (parser.isSet(help)) {
         result.action = CommandLine::Action::Help;
         result.message = parser.helpText();

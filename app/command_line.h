@@ -10,6 +10,8 @@ struct CommandLine {
     Action action = Action::Run;
     QString ini_file;      // empty: Zorvan.ini beside the program
     bool simulator = false;
+    bool open_port = false;        // open the line at start, as a click on the port switch
+    QString example_stations;      // a station list to start zorvan.mdb from when there is none
     QString message;       // the help or version text, or what was wrong
 };
 

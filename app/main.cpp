@@ -1,13 +1,57 @@
 #include "command_line.h"
+#include "console.h"
+#include "qt_event_loop.h"
+#include "qt_serial_port.h"
+#include "receiver_link.h"
+#include "settings_file.h"
 
 #include <QApplication>
 
 #include <cstdio>
 
-int main(int argc, char** argv)
+namespace {
+
+// Reads the settings file as the console would and prints the line it would use.
+int check_settings(const zorvan::CommandLine& command)
+{
+    const QString ini = command.ini_file.isEmpty() ? zorvan::ini_path(QCoreApplication::applicationDirPath())
+                                                   : command.ini_file;
+    zorvan::QtEventLoop loop;
+    zorvan::QtSerialPort port;
+    const QString device = zorvan::read_setting(QStringLiteral("RS232"), QStringLiteral("Device"),
+                                                zorvan::setting_missing, ini);
+    if (device != zorvan::setting_missing && !device.isEmpty())
+        port.set_device_path(device);
+    zorvan::LinkState state;
+    zorvan::ReceiverLink link(state, port, loop);
+    const auto settings = zorvan::load_port_settings(port, link.senden(), ini);
+    std::printf("%s\n", qPrintable(settings.caption));
+    for (const QString& problem : settings.problems)
+        std::fprintf(stderr, "zorvan-console: %s\n", qPrintable(problem));
+    return settings.problems.isEmpty() ? 0 : 1;
+}
+
+int run_console(int argc, char** argv, const zorvan::CommandLine& command)
 {
     QApplication app(argc, argv);
-    const auto command = zorvan::parse_command_line(app.arguments().mid(1));
+    zorvan::QtEventLoop loop;
+    zorvan::Console console(loop, command, QCoreApplication::applicationDirPath());
+    console.window().show();
+    if (command.open_port)
+        console.open_port();
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Help, version and the settings check need no display.
+    QCoreApplication::setApplicationName(QStringLiteral("zorvan-console"));
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const auto command = zorvan::parse_command_line(arguments);
     using Action = zorvan::CommandLine::Action;
     switch (command.action) {
     case Action::Help:
@@ -17,8 +61,12 @@ int main(int argc, char** argv)
     case Action::Error:
         std::fprintf(stderr, "zorvan-console: %s\n(--help zeigt die Optionen)\n", qPrintable(command.message));
         return 2;
-    default:
+    case Action::CheckSettings: {
+        QCoreApplication app(argc, argv);
+        return check_settings(command);
+    }
+    case Action::Run:
         break;
     }
-    return 0;
+    return run_console(argc, argv, command);
 }

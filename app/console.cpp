@@ -1,0 +1,84 @@
+#include "console.h"
+
+#include "qt_serial_port.h"
+#include "simulated_setup.h"
+#include "station_import.h"
+#include "station_section.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace zorvan {
+
+namespace {
+
+void report_problems(const QStringList& problems)
+{
+    for (const QString& problem : problems)
+        std::fprintf(stderr, "zorvan-console: %s\n", qPrintable(problem));
+}
+
+} // namespace
+
+Console::Console(EventLoop& loop, const CommandLine& command, const QString& executable_dir)
+{
+    const QString ini = command.ini_file.isEmpty() ? ini_path(executable_dir) : command.ini_file;
+    SerialPort& port = make_port(loop, command, ini);
+    m_window = std::make_unique<Ulmat>(loop, port);
+    m_port_settings = load_port_settings(port, m_window->link().senden(), ini);
+    m_window->show_line_settings(m_port_settings.caption, m_port_settings.problems);
+    report_problems(m_port_settings.problems);
+    m_prompter = std::make_unique<MessageBoxPrompter>(m_window.get());
+    open_stations(command);
+}
+
+Console::~Console()
+{
+    // The section and the window talk to the store and the port: they go first.
+    m_stations.reset();
+    m_window.reset();
+}
+
+SerialPort& Console::make_port(EventLoop& loop, const CommandLine& command, const QString& ini)
+{
+    if (command.simulator) {
+        m_simulated = std::make_unique<SimulatedSetup>(loop);
+        m_simulated->receiver.set_drifting(true);
+        return m_simulated->line;
+    }
+    m_serial = std::make_unique<QtSerialPort>();
+    const QString device = read_setting(QStringLiteral("RS232"), QStringLiteral("Device"), setting_missing, ini);
+    if (device != setting_missing && !device.isEmpty())
+        m_serial->set_device_path(device);
+    return *m_serial;
+}
+
+void Console::open_stations(const CommandLine& command)
+{
+    const QString path = StationStore::default_file_name();
+    if (!command.example_stations.isEmpty() && !QFileInfo::exists(path)) {
+        const StoreStatus made = create_station_file_from_csv(command.example_stations, path);
+        if (!made)
+            report_problems({made.message});
+    }
+    const StoreStatus opened = m_store.open(path);
+    m_stations = std::make_unique<StationSection>(*m_window, m_store, *m_prompter);
+    if (opened.message.isEmpty())
+        return;
+    report_problems({opened.message});
+    // Shown once the window is up; the receiver side works meanwhile.
+    QTimer::singleShot(0, m_window.get(), [this, message = opened.message] {
+        m_prompter->report_error(QStringLiteral("Datenbank"), message);
+    });
+}
+
+void Console::open_port()
+{
+    if (auto* button = m_window->findChild<QPushButton*>(QStringLiteral("RS232_switch")))
+        button->click();
+}
+
+} // namespace zorvan

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "command_line.h"
+#include "event_loop.h"
+#include "prompter.h"
+#include "serial_port.h"
+#include "settings_file.h"
+#include "station_store.h"
+#include "ulmat.h"
+
+#include <memory>
+
+namespace zorvan {
+
+class QtSerialPort;
+class StationSection;
+struct SimulatedSetup;
+
+// Everything one running console is made of, wired together: the line (a real serial
+// port or the simulated receiver), the window with its link, the station store and
+// the database section.
+class Console {
+public:
+    Console(EventLoop& loop, const CommandLine& command, const QString& executable_dir);
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    Ulmat& window() { return *m_window; }
+    StationStore& store() { return m_store; }
+    const PortSettings& port_settings() const { return m_port_settings; }
+    // Opens the line as a click on the port switch would.
+    void open_port();
+
+private:
+    SerialPort& make_port(EventLoop& loop, const CommandLine& command, const QString& ini);
+    void open_stations(const CommandLine& command);
+
+    std::unique_ptr<QtSerialPort> m_serial;
+    std::unique_ptr<SimulatedSetup> m_simulated;
+    std::unique_ptr<Ulmat> m_window;
+    PortSettings m_port_settings;
+    StationStore m_store;
+    std::unique_ptr<MessageBoxPrompter> m_prompter;
+    std::unique_ptr<StationSection> m_stations;
+};
+
+} // namespace zorvan
