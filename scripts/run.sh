@@ -5,5 +5,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" build
-[ $# -eq 0 ] && set -- --simulator
+# The station file lives in the working directory; a first start gets the example list.
+[ $# -eq 0 ] && set -- --simulator --example-stations "$root/data/example_stations.csv"
 exec "$root/build/app/zorvan-console" "$@"

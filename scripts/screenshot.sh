@@ -15,7 +15,7 @@ Xvfb "$display" -screen 0 800x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 sleep 1
 cd "$work"
-DISPLAY=$display "$root/build/app/zorvan-console" --simulator --open-port >"$work/console.log" 2>&1 &
+DISPLAY=$display "$root/build/app/zorvan-console" --simulator --open-port --example-stations "$root/data/example_stations.csv" >"$work/console.log" 2>&1 &
 console=$!
 sleep "$seconds"
 DISPLAY=$display import -window root "$work/root.png"
