@@ -6,6 +6,7 @@
 #include "widget_colours.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -362,6 +363,31 @@ void finish_kind(QWidget& widget, const ControlSpec& spec)
     }
 }
 
+// The segment face is wider than the display face the sizes were chosen for; the
+// display controls shrink it until their widest text fits.
+struct WidestText {
+    const char* name;
+    const char* text;
+};
+
+constexpr std::array<WidestText, 4> widest_texts{{
+    {"Zorvan_Frequenz_Anzeige", "888   88888.88"},
+    {"Feldstaerke", "888"},
+    {"QRG", "88888.88"},
+    {"Channel", "88"},
+}};
+
+void fit_font(QWidget& widget, const QString& widest)
+{
+    constexpr double smallest_points = 6.0;
+    constexpr int margin = 6;
+    QFont font = widget.font();
+    const int room = widget.width() - margin;
+    while (font.pointSizeF() > smallest_points && QFontMetrics(font).horizontalAdvance(widest) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    widget.setFont(font);
+}
+
 void set_tab_order(QWidget& window, const std::vector<ControlSpec>& specs)
 {
     std::vector<std::pair<int, QWidget*>> order;
@@ -392,6 +418,8 @@ void build_front_panel(QWidget& window, const ColourSet& colours)
         finish_kind(*widget, spec);
     }
     set_tab_order(window, specs);
+    for (const auto& [name, text] : widest_texts)
+        fit_font(*window.findChild<QWidget*>(QString::fromUtf8(name)), QString::fromUtf8(text));
 
     auto* logo = window.findChild<QLabel*>(QStringLiteral("Ulmat"));
     logo->setFrameStyle(QFrame::Box | QFrame::Plain);

@@ -1,0 +1,141 @@
+#include "panel_fixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace zorvan {
+namespace {
+
+const QString earlier = QStringLiteral("D01m3C01");
+
+class KeyboardTest : public PanelTest {
+protected:
+    QLineEdit* channel() { return get<QLineEdit>("Channel"); }
+    QLineEdit* qrg() { return get<QLineEdit>("QRG"); }
+    LinkState& state() { return window.link_state(); }
+
+    void settle()
+    {
+        state().next_command = earlier;
+        state().command_pending = false;
+    }
+};
+
+TEST_F(KeyboardTest, a_frequency_keyed_on_the_number_pad_goes_out_with_enter)
+{
+    QTest::mouseClick(get("Zorvan_MOD_A1"), Qt::LeftButton);
+    ASSERT_EQ(focused(), QStringLiteral("ENTER"));
+    press(Qt::Key_1, Qt::KeypadModifier);
+    press(Qt::Key_4, Qt::KeypadModifier);
+    press(Qt::Key_Period, Qt::KeypadModifier);
+    press(Qt::Key_5, Qt::KeypadModifier);
+    EXPECT_EQ(qrg()->text(), QStringLiteral("14.5"));
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(state().next_command, QStringLiteral("D01f14.5eC01"));
+    EXPECT_EQ(qrg()->text(), QString());
+}
+
+TEST_F(KeyboardTest, command_keys_run_their_controls_whatever_the_modifiers)
+{
+    struct Row {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* command; // nullptr: nothing queued
+        const char* qrg;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers pad = Qt::KeypadModifier;
+    const Row rows[] = {
+        {Qt::Key_1, none, "D01b1C01", ""},           {Qt::Key_2, none, "D01b2C01", ""},
+        {Qt::Key_3, none, "D01b3C01", ""},           {Qt::Key_4, none, "D01b4C01", ""},
+        {Qt::Key_5, none, "D01b5C01", ""},           {Qt::Key_6, none, "D01b6C01", ""},
+        {Qt::Key_7, none, "D01b7C01", ""},           {Qt::Key_U, none, "D01b7C01", ""},
+        {Qt::Key_8, none, "D01b8C01", ""},           {Qt::Key_L, none, "D01b8C01", ""},
+        {Qt::Key_B, none, "D01m5C01", ""},           {Qt::Key_J, none, "D01m4C01", ""},
+        {Qt::Key_Asterisk, pad, "D01+C01", ""},      {Qt::Key_Plus, pad, "D01c2eC01", ""},
+        {Qt::Key_Minus, pad, "D01c99eC01", ""},      {Qt::Key_Slash, pad, "D01-C01", ""},
+        {Qt::Key_F1, none, "D01m1C01", ""},          {Qt::Key_F2, none, "D01m2C01", ""},
+        {Qt::Key_F3, none, "D01m3C01", ""},          {Qt::Key_F4, none, "D01m4C01", ""},
+        {Qt::Key_F5, none, "D01m5C01", ""},          {Qt::Key_F6, none, "D01m6C01", ""},
+        {Qt::Key_F7, none, "D01m7C01", ""},          {Qt::Key_F8, none, "D01m8C01", ""},
+        {Qt::Key_F1, Qt::ShiftModifier, "D01m1C01", ""},
+        {Qt::Key_U, Qt::ControlModifier, "D01b7C01", ""},
+        {Qt::Key_J, Qt::AltModifier, "D01m4C01", ""},
+        {Qt::Key_7, pad, nullptr, "7"},              {Qt::Key_0, pad, nullptr, "0"},
+        {Qt::Key_Comma, pad, nullptr, "."},          {Qt::Key_Period, pad, nullptr, "."},
+        {Qt::Key_Plus, none, nullptr, ""},           {Qt::Key_9, none, nullptr, ""},
+        {Qt::Key_F9, none, nullptr, ""},             {Qt::Key_A, none, nullptr, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(QKeySequence(row.key | row.modifiers).toString().toStdString());
+        channel()->clear();
+        qrg()->clear();
+        get("ENTER")->setFocus();
+        settle();
+        press(row.key, row.modifiers);
+        EXPECT_EQ(state().next_command, row.command ? QString::fromUtf8(row.command) : earlier);
+        EXPECT_EQ(qrg()->text(), QString::fromUtf8(row.qrg));
+    }
+}
+
+TEST_F(KeyboardTest, in_the_channel_box_a_command_key_runs_and_is_typed_there_too)
+{
+    QTest::mouseClick(channel(), Qt::LeftButton);
+    settle();
+    press(Qt::Key_3);
+    EXPECT_EQ(state().next_command, QStringLiteral("D01b3C01"));
+    EXPECT_EQ(focused(), QStringLiteral("ENTER"));
+    EXPECT_EQ(channel()->text(), QStringLiteral("3"));
+
+    // Number-pad digits only type there.
+    QTest::mouseClick(channel(), Qt::LeftButton);
+    settle();
+    press(Qt::Key_3, Qt::KeypadModifier);
+    EXPECT_EQ(channel()->text(), QStringLiteral("3"));
+    EXPECT_EQ(state().next_command, earlier);
+    EXPECT_EQ(qrg()->text(), QString());
+    EXPECT_EQ(focused(), QStringLiteral("Channel"));
+}
+
+TEST_F(KeyboardTest, in_the_frequency_entry_and_the_station_boxes_keys_only_type)
+{
+    QSignalSpy deletes(get<QPushButton>("deldate"), &QPushButton::clicked);
+    QTest::mouseClick(qrg(), Qt::LeftButton);
+    settle();
+    for (const auto key : {Qt::Key_1, Qt::Key_L, Qt::Key_F1})
+        press(key);
+    press(Qt::Key_5, Qt::KeypadModifier);
+    press(Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(qrg()->text(), QStringLiteral("1l5+"));
+    EXPECT_EQ(state().next_command, earlier);
+    EXPECT_FALSE(state().command_pending);
+
+    press(Qt::Key_Home);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(deletes.count(), 1);
+    EXPECT_EQ(qrg()->text(), QStringLiteral("l5+")); // the entry got the key as well
+
+    // The station boxes raise their own flag; the panel reads it the same way.
+    get("DB_Stationsname")->setFocus();
+    window.flags().db_focus = true;
+    press(Qt::Key_F2);
+    press(Qt::Key_4, Qt::KeypadModifier);
+    EXPECT_EQ(state().next_command, earlier);
+    EXPECT_EQ(qrg()->text(), QStringLiteral("l5+"));
+    press(Qt::Key_Delete);
+    EXPECT_EQ(deletes.count(), 2);
+}
+
+TEST_F(KeyboardTest, delete_asks_to_delete_the_station_wherever_the_focus_is)
+{
+    QSignalSpy deletes(get<QPushButton>("deldate"), &QPushButton::clicked);
+    for (const char* name : {"Store", "ENTER", "Channel", "Tabelle", "Step"}) {
+        get(name)->setFocus();
+        press(Qt::Key_Delete);
+    }
+    EXPECT_EQ(deletes.count(), 5);
+}
+
+} // namespace
+} // namespace zorvan

@@ -1,0 +1,129 @@
+#include "panel_fixture.h"
+#include "protocol.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace zorvan {
+namespace {
+
+const QColor green(0x00, 0xC0, 0x00);
+const QColor grey(0xE0, 0xE0, 0xE0);
+
+// Replies reach the display the way the link hands them over: through its hooks.
+class StatusDisplayTest : public PanelTest {
+protected:
+    void level_reply(const char* reply)
+    {
+        window.link_state().Buffer = QString::fromUtf8(reply);
+        window.link().show_FST();
+    }
+
+    void status_frame(QChar mode, QChar bandwidth)
+    {
+        window.link_state().Buffer = encode_status(mode, bandwidth, u'0', QStringLiteral("09450.00"));
+        window.link().show_FRQ();
+    }
+
+    QString level_caption() { return get<QLabel>("Feldstaerke")->text(); }
+    QString peak_caption() { return get<QGroupBox>("Frame2")->title(); }
+    int bar() { return get<QProgressBar>("Feldstaerke_Bar")->value(); }
+
+    // The key of each digit that is green, as a list ("" when none is).
+    QString lit(const std::array<const char*, 8>& keys)
+    {
+        QString digits;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (get(keys[k])->palette().color(QPalette::Button) == green)
+                digits += QString::number(k + 1);
+        }
+        return digits;
+    }
+
+    bool all_grey(const std::array<const char*, 8>& keys)
+    {
+        return std::all_of(keys.begin(), keys.end(),
+                           [&](const char* key) { return get(key)->palette().color(QPalette::Button) == grey; });
+    }
+};
+
+TEST_F(StatusDisplayTest, levels_show_without_trailing_zeros_and_the_peak_holds_the_highest)
+{
+    struct Step {
+        const char* reply;
+        const char* level;
+        const char* peak;
+        int bar;
+    };
+    const Step steps[] = {
+        {"x20", "40", "40 dBµV Max", 40},
+        {"x31", "62", "62 dBµV Max", 62},
+        {"x 4", "8", "62 dBµV Max", 8},
+        {"x63", "TX", "62 dBµV Max", 126},   // transmitting: the peak stays
+        {"x 4", "8", "00 dBµV Max", 8},      // the first level after TX resets it
+        {"x00", "0", "00 dBµV Max", 0},      // 0 does not beat the reset peak of 0
+        {"x.9", "1.8", "1.8 dBµV Max", 2},
+        {"x-5", "-10", "1.8 dBµV Max", 0},   // the bar keeps to its range
+        {"x99", "TX", "1.8 dBµV Max", 126},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.reply);
+        level_reply(step.reply);
+        EXPECT_EQ(level_caption(), QString::fromUtf8(step.level));
+        EXPECT_EQ(peak_caption(), QString::fromUtf8(step.peak));
+        EXPECT_EQ(bar(), step.bar);
+    }
+}
+
+TEST_F(StatusDisplayTest, the_peak_resets_at_the_hundredth_reply_that_does_not_beat_it)
+{
+    level_reply("x20");
+    for (int i = 1; i < 100; ++i)
+        level_reply("x 4");
+    EXPECT_EQ(peak_caption(), QStringLiteral("40 dBµV Max"));
+    level_reply("x 4");
+    EXPECT_EQ(peak_caption(), QStringLiteral("00 dBµV Max"));
+    level_reply("x 4");
+    EXPECT_EQ(peak_caption(), QStringLiteral("8 dBµV Max"));
+}
+
+TEST_F(StatusDisplayTest, a_click_on_the_level_resets_the_peak_unless_the_next_level_beats_it)
+{
+    level_reply("x20");
+    QTest::mouseClick(get("Feldstaerke"), Qt::LeftButton);
+    EXPECT_EQ(peak_caption(), QStringLiteral("40 dBµV Max")); // nothing until the next reply
+    level_reply("x 4");
+    EXPECT_EQ(peak_caption(), QStringLiteral("00 dBµV Max"));
+
+    level_reply("x20");
+    QTest::mouseClick(get("Feldstaerke"), Qt::LeftButton);
+    level_reply("x30");
+    EXPECT_EQ(peak_caption(), QStringLiteral("60 dBµV Max"));
+}
+
+TEST_F(StatusDisplayTest, a_status_frame_shows_the_frequency_and_lights_its_keys)
+{
+    status_frame(u'1', u'5');
+    EXPECT_EQ(get<QLabel>("Zorvan_Frequenz_Anzeige")->text(), QStringLiteral("150   09450.00"));
+    EXPECT_EQ(lit(mode_keys), QStringLiteral("1"));
+    EXPECT_EQ(lit(bandwidth_keys), QStringLiteral("5"));
+    for (std::size_t k = 1; k < mode_keys.size(); ++k)
+        EXPECT_EQ(get(mode_keys[k])->palette().color(QPalette::Button), grey) << mode_keys[k];
+
+    status_frame(u'8', u'8');
+    EXPECT_EQ(lit(mode_keys), QStringLiteral("8"));
+    EXPECT_EQ(lit(bandwidth_keys), QStringLiteral("8"));
+
+    // Digits outside 1 ... 8 change no key, except a mode "9", which greys them all.
+    status_frame(u'0', u'0');
+    EXPECT_EQ(lit(mode_keys), QStringLiteral("8"));
+    EXPECT_EQ(lit(bandwidth_keys), QStringLiteral("8"));
+    status_frame(u'9', u'9');
+    EXPECT_TRUE(all_grey(mode_keys));
+    EXPECT_EQ(lit(bandwidth_keys), QStringLiteral("8"));
+}
+
+} // namespace
+} // namespace zorvan
