@@ -1,0 +1,359 @@
+#include "station_section.h"
+
+#include "panel_flags.h"
+#include "prompter.h"
+#include "protocol.h"
+#include "qrg_text.h"
+#include "receiver_link.h"
+#include "station_store.h"
+#include "station_table_model.h"
+#include "twips.h"
+#include "ulmat.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+namespace zorvan {
+
+namespace {
+
+constexpr std::array<int, StationTableModel::ColumnCount> column_twips{6250, 1600, 300, 300};
+constexpr int row_padding_px = 4;
+
+const QString error_title = QStringLiteral("Datenbank");
+
+template <class Widget>
+Widget* control(QWidget& window, const char* name)
+{
+    auto* widget = window.findChild<Widget*>(QString::fromUtf8(name));
+    if (!widget)
+        throw std::logic_error(std::string("database section lacks control ") + name);
+    return widget;
+}
+
+// Focus that moves to another application or into a popup (the error message itself)
+// is no focus change to the operator.
+bool operator_focus_change(const QEvent* event)
+{
+    const auto reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+} // namespace
+
+StationSection::StationSection(Ulmat& window, StationStore& store, Prompter& prompter)
+    : m_link(window.link()), m_flags(window.flags()), m_store(store), m_prompter(prompter),
+      m_model(new StationTableModel(store, this))
+{
+    m_boxes = {control<QLineEdit>(window, "DB_Stationsname"), control<QLineEdit>(window, "DB_Frequenz"),
+               control<QLineEdit>(window, "DB_MOD"), control<QLineEdit>(window, "DB_BW")};
+    m_deldate = control<QPushButton>(window, "deldate");
+    m_newdate = control<QPushButton>(window, "newdate");
+    m_neu_vom_rx = control<QPushButton>(window, "neu_vom_rx");
+    m_suchen = control<QPushButton>(window, "suchen");
+    m_stationsort = control<QPushButton>(window, "stationsort");
+    m_qrgsort = control<QPushButton>(window, "QRGsort");
+    m_db_aktiv = control<QPushButton>(window, "DB_AKTIV");
+    m_enter = control<QPushButton>(window, "ENTER");
+    m_grid = control<QTableView>(window, "Tabelle");
+
+    dress_grid();
+    wire();
+    DB_AKTIV_Click(m_db_aktiv->isChecked());
+    show_current();
+    sync_grid();
+    if (!store.is_open())
+        disable(store.open_error());
+}
+
+StationSection::~StationSection() { m_link.set_locate_hook({}); }
+
+void StationSection::dress_grid()
+{
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setWordWrap(false);
+    for (int column = 0; column < StationTableModel::ColumnCount; ++column)
+        m_grid->setColumnWidth(column, px(column_twips[static_cast<std::size_t>(column)]));
+    // Fixed row heights keep a long list cheap: no row is ever measured.
+    auto* rows = m_grid->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(m_grid->fontMetrics().height() + row_padding_px);
+}
+
+void StationSection::wire()
+{
+    for (QLineEdit* box : m_boxes)
+        box->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
+    m_grid->verticalHeader()->viewport()->installEventFilter(this);
+
+    connect(m_newdate, &QPushButton::clicked, this, [this] { newdate_Click(); });
+    connect(m_deldate, &QPushButton::clicked, this, [this] { deldate_Click(); });
+    connect(m_neu_vom_rx, &QPushButton::clicked, this, [this] { neu_vom_rx_Click(); });
+    connect(m_suchen, &QPushButton::clicked, this, [this] { suchen_Click(); });
+    connect(m_qrgsort, &QPushButton::clicked, this,
+            [this] { sort_Click(QStringLiteral("QRG DESC"), QStringLiteral("QRG ASC")); });
+    connect(m_stationsort, &QPushButton::clicked, this,
+            [this] { sort_Click(QStringLiteral("station, QRG ASC"), QStringLiteral("station, QRG DESC")); });
+    // Toggled, not clicked: the caption follows the switch however it moves.
+    connect(m_db_aktiv, &QPushButton::toggled, this, [this](bool pressed) { DB_AKTIV_Click(pressed); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_changing == 0 && current.isValid())
+                    grid_row_chosen(current.row());
+            });
+    connect(&m_store, &StationStore::current_changed, this, [this] { Tabelle_RowChange(); });
+    m_link.set_locate_hook([this] { follow_receiver(); });
+}
+
+void StationSection::disable(const QString& reason)
+{
+    for (QLineEdit* box : m_boxes)
+        box->setEnabled(false);
+    for (QPushButton* button : {m_deldate, m_newdate, m_neu_vom_rx, m_suchen, m_stationsort, m_qrgsort, m_db_aktiv})
+        button->setEnabled(false);
+    m_grid->setEnabled(false);
+    m_grid->setToolTip(reason);
+    m_boxes[Name]->setPlaceholderText(QStringLiteral("Stationsdatei nicht geöffnet"));
+}
+
+bool StationSection::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto type = event->type();
+    if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && operator_focus_change(event)) {
+        const auto box = std::find(m_boxes.begin(), m_boxes.end(), watched);
+        if (box != m_boxes.end())
+            type == QEvent::FocusIn ? box_GotFocus() : box_LostFocus(Box(box - m_boxes.begin()));
+    } else if (type == QEvent::MouseButtonRelease
+               && (watched == m_grid->viewport() || watched == m_grid->verticalHeader()->viewport())) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            Tabelle_Click();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void StationSection::box_GotFocus() { m_flags.db_focus = true; }
+
+void StationSection::box_LostFocus(Box box)
+{
+    const bool complete = !m_boxes[Bandwidth]->text().isEmpty() && !m_boxes[Name]->text().isEmpty()
+                          && !m_boxes[Mode]->text().isEmpty();
+    if (box != Frequency && complete)
+        write_edits();
+    m_flags.db_focus = false;
+}
+
+void StationSection::newdate_Click()
+{
+    if (!check_writable() || !write_edits())
+        return;
+    change_records([this] { m_store.add_new(); });
+    m_boxes[Name]->setFocus(Qt::OtherFocusReason);
+}
+
+void StationSection::deldate_Click()
+{
+    if (m_store.has_current()
+        && m_prompter.ask_yes_no(QStringLiteral("Datensatz Löschen"), m_boxes[Name]->text() + QStringLiteral(" löschen?"))) {
+        StoreStatus status;
+        change_records([&] { status = m_store.delete_current(); });
+        if (!status)
+            report(status.message);
+    }
+    m_enter->setFocus(Qt::OtherFocusReason);
+}
+
+void StationSection::neu_vom_rx_Click()
+{
+    const LinkState& state = m_link.state();
+    if (!m_link.port().cts())
+        return;
+    // Before the first status frame there is no setting to store.
+    if (state.last_qrg.isEmpty())
+        return;
+    if (!check_writable() || !write_edits())
+        return;
+    change_records([this] { m_store.add_new(); });
+    m_boxes[Frequency]->setText(state.last_qrg);
+    m_boxes[Bandwidth]->setText(state.last_bw);
+    m_boxes[Mode]->setText(state.last_mod);
+    write_edits();
+    m_boxes[Name]->setFocus(Qt::OtherFocusReason);
+}
+
+// `DB_AKTIV` is released while the row moves, so finding a station does not tune the
+// receiver to it.
+void StationSection::suchen_Click()
+{
+    const bool was_pressed = m_db_aktiv->isChecked();
+    m_db_aktiv->setChecked(false);
+    m_grid->setFocus(Qt::OtherFocusReason);
+    locate(m_link.state().Suchfrequenz);
+    m_db_aktiv->setChecked(was_pressed);
+}
+
+// Both header buttons share one toggle, so a click on one turns the next direction of
+// the other.
+void StationSection::sort_Click(const QString& when_set, const QString& when_unset)
+{
+    const Bookmark kept = m_store.bookmark();
+    m_sort_toggle = !m_sort_toggle;
+    change_records([&] {
+        m_store.sort(m_sort_toggle ? when_set : when_unset);
+        m_store.go_to(kept);
+    });
+}
+
+void StationSection::DB_AKTIV_Click(bool pressed)
+{
+    m_db_aktiv->setText(pressed ? QStringLiteral("Datenbank aktiv") : QStringLiteral("Datenbank inaktiv"));
+}
+
+// Runs whenever another record becomes current, whoever moved it. A record without a
+// frequency (a fresh one from "Neu") gives the receiver nothing to tune to.
+void StationSection::Tabelle_RowChange()
+{
+    show_current();
+    m_link.state().nicht_suchen = -1;
+    const StationRecord* record = m_store.current();
+    if (m_db_aktiv->isChecked() && m_link.port().cts() && record && record->QRG)
+        m_link.queue(station_command(m_boxes[Frequency]->text(), m_boxes[Mode]->text(), m_boxes[Bandwidth]->text()));
+    if (m_changing == 0)
+        sync_grid();
+}
+
+void StationSection::Tabelle_Click()
+{
+    m_link.restart_watchdog();
+    m_link.state().nicht_suchen = 0;
+}
+
+// The operator moved the grid: the edit of the record being left is written first, and
+// when it cannot be, the grid goes back to that record with the typed texts kept.
+void StationSection::grid_row_chosen(int row)
+{
+    if (row == m_store.position())
+        return;
+    if (!write_edits()) {
+        sync_grid();
+        // The view finishes its own click after this; put its selection right after that.
+        QMetaObject::invokeMethod(this, [this] { sync_grid(); }, Qt::QueuedConnection);
+        return;
+    }
+    change_records([&] { m_store.go_to_position(row); });
+}
+
+// Following the receiver must neither stop for a dialog nor wait on the file, nor pull
+// the record from under the operator's typing: it waits until the edit is done.
+void StationSection::follow_receiver()
+{
+    if (!edited())
+        locate(m_link.state().Suchfrequenz);
+}
+
+void StationSection::locate(const QString& frequency_text)
+{
+    const auto khz = parse_qrg(frequency_text);
+    if (!khz || !write_edits())
+        return;
+    const auto whole = static_cast<qint64>(std::trunc(*khz));
+    change_records([&] {
+        m_store.sort(QStringLiteral("QRG ASC"));
+        m_store.move_first();
+        m_store.find(QStringLiteral("QRG >=%1").arg(whole));
+    });
+}
+
+template <typename Change>
+void StationSection::change_records(Change&& change)
+{
+    ++m_changing;
+    change();
+    --m_changing;
+    if (m_changing == 0)
+        sync_grid();
+}
+
+void StationSection::sync_grid()
+{
+    ++m_changing;
+    if (m_store.has_current()) {
+        const int column = std::max(m_grid->currentIndex().column(), 0);
+        m_grid->setCurrentIndex(m_model->index(m_store.position(), column));
+    } else {
+        m_grid->selectionModel()->clear();
+    }
+    --m_changing;
+}
+
+void StationSection::show_current()
+{
+    const StationRecord* record = m_store.current();
+    if (record)
+        m_shown = {record->Station, record->QRG ? format_qrg(*record->QRG) : QString(), record->M, record->B};
+    else
+        m_shown = {};
+    // With no record to hold them, typed texts would go nowhere.
+    const bool read_only = !record || m_store.is_read_only();
+    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+        m_boxes[i]->setText(m_shown[i]);
+        m_boxes[i]->setReadOnly(read_only);
+    }
+}
+
+bool StationSection::edited() const
+{
+    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+        if (m_boxes[i]->text() != m_shown[i])
+            return true;
+    }
+    return false;
+}
+
+bool StationSection::write_edits()
+{
+    if (!m_store.has_current() || !edited())
+        return true;
+    const QString typed = m_boxes[Frequency]->text().trimmed();
+    std::optional<double> qrg;
+    if (!typed.isEmpty()) {
+        qrg = parse_qrg(typed);
+        if (!qrg) {
+            report(QStringLiteral("\"%1\" ist keine Frequenz. Bitte die Frequenz in kHz eingeben, "
+                                  "z. B. 9450,00.").arg(typed));
+            return false;
+        }
+    }
+    const StoreStatus status =
+        m_store.update({m_boxes[Name]->text(), qrg, m_boxes[Mode]->text(), m_boxes[Bandwidth]->text()});
+    if (!status) {
+        report(status.message);
+        return false;
+    }
+    show_current();
+    return true;
+}
+
+bool StationSection::check_writable()
+{
+    const StoreStatus status = m_store.check_writable();
+    if (!status)
+        report(status.message);
+    return status.ok;
+}
+
+void StationSection::report(const QString& text) { m_prompter.report_error(error_title, text); }
+
+} // namespace zorvan

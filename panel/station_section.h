@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace zorvan {
+
+class Prompter;
+class ReceiverLink;
+class StationStore;
+class StationTableModel;
+class Ulmat;
+struct PanelFlags;
+
+// The database section of the window: the station grid over the record set, the four
+// edit boxes bound to its current record, and the buttons around them. The list
+// follows the receiver through the link's locate hook; moving to another station tunes
+// the receiver while `DB_AKTIV` is pressed. Make it after the window and the opened
+// store, and let it go before them.
+class StationSection : public QObject {
+    Q_OBJECT
+public:
+    StationSection(Ulmat& window, StationStore& store, Prompter& prompter);
+    ~StationSection() override;
+    StationSection(const StationSection&) = delete;
+    StationSection& operator=(const StationSection&) = delete;
+
+    StationTableModel& model() { return *m_model; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum Box { Name, Frequency, Mode, Bandwidth, BoxCount };
+
+    void wire();
+    void dress_grid();
+    void disable(const QString& reason);
+
+    void box_GotFocus();
+    void box_LostFocus(Box box);
+    void newdate_Click();
+    void deldate_Click();
+    void neu_vom_rx_Click();
+    void suchen_Click();
+    void sort_Click(const QString& when_set, const QString& when_unset);
+    void DB_AKTIV_Click(bool pressed);
+    void Tabelle_RowChange();
+    void Tabelle_Click();
+    void grid_row_chosen(int row);
+
+    void follow_receiver();
+    void locate(const QString& frequency_text);
+    // Every change of the record set runs through here, so the grid's own row moves
+    // are told apart from the ones the program makes, and the grid is put in step once.
+    template <typename Change>
+    void change_records(Change&& change);
+    void sync_grid();
+    void show_current();
+    bool edited() const;
+    // Writes what the boxes hold into the current record; false, with the texts kept and
+    // the operator told why, when that cannot be done.
+    bool write_edits();
+    bool check_writable();
+    void report(const QString& text);
+
+    ReceiverLink& m_link;
+    PanelFlags& m_flags;
+    StationStore& m_store;
+    Prompter& m_prompter;
+    StationTableModel* m_model = nullptr;
+
+    std::array<QLineEdit*, BoxCount> m_boxes{};
+    std::array<QString, BoxCount> m_shown;
+    QPushButton* m_deldate = nullptr;
+    QPushButton* m_newdate = nullptr;
+    QPushButton* m_neu_vom_rx = nullptr;
+    QPushButton* m_suchen = nullptr;
+    QPushButton* m_stationsort = nullptr;
+    QPushButton* m_qrgsort = nullptr;
+    QPushButton* m_db_aktiv = nullptr;
+    QPushButton* m_enter = nullptr;
+    QTableView* m_grid = nullptr;
+
+    bool m_sort_toggle = false;
+    int m_changing = 0;
+};
+
+} // namespace zorvan
