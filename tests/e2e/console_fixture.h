@@ -1,0 +1,96 @@
+#pragma once
+
+#include "panel/qt_printers.h"
+#include "simulated_setup.h"
+#include "ulmat.h"
+#include "virtual_event_loop.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+namespace zorvan {
+
+// The console's window over the simulated line to the simulated receiver, all in
+// virtual time: nothing moves until the test advances the clock. The window is shown
+// and active, so clicks, keys and focus changes behave as on the desktop.
+class ConsoleTest : public ::testing::Test {
+protected:
+    explicit ConsoleTest(InitialCts cts = InitialCts::Held) : sim(loop, cts), window(loop, sim.line) {}
+
+    void SetUp() override
+    {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    template <class Widget = QWidget>
+    Widget* get(const char* name)
+    {
+        auto* widget = window.findChild<Widget*>(QString::fromUtf8(name));
+        EXPECT_NE(widget, nullptr) << "no control " << name;
+        return widget;
+    }
+
+    void click(const char* name) { QTest::mouseClick(get(name), Qt::LeftButton); }
+
+    // Keys go to the window as the desktop sends them, to whatever has the focus.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(window.windowHandle(), key, modifiers);
+    }
+
+    QString focused() const
+    {
+        const QWidget* widget = QApplication::focusWidget();
+        return widget ? widget->objectName() : QStringLiteral("(none)");
+    }
+
+    void advance(std::chrono::nanoseconds span) { loop.advance(span); }
+
+    // Advances a millisecond at a time until `done` holds; false once `limit` has passed.
+    bool run_until(const std::function<bool()>& done, std::chrono::nanoseconds limit = std::chrono::seconds(10))
+    {
+        const auto end = loop.now() + limit;
+        while (!done()) {
+            if (loop.now() >= end)
+                return false;
+            loop.advance(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // Everything the console has written, and what it wrote from sent() index `from` on.
+    QByteArray wire() const { return sim.line.sent_text(); }
+    std::size_t mark() const { return sim.line.sent().size(); }
+    QByteArray wire_from(std::size_t from) const { return wire().mid(static_cast<qsizetype>(from)); }
+    bool run_until_sent(const QByteArray& text, std::size_t from = 0,
+                        std::chrono::nanoseconds limit = std::chrono::seconds(10))
+    {
+        return run_until([&] { return wire_from(from).contains(text); }, limit);
+    }
+
+    // Runs until the console polls the level steadily from sent() index `from` on: two
+    // polls in a row, so the reply to the first was read and shown.
+    bool run_until_polling(std::size_t from) { return run_until_sent("ee", from); }
+
+    // The operator opens the port; the receiver's first status frame is shown, answered
+    // with "A01", and the level phase begins.
+    bool open_and_reach_level_phase()
+    {
+        const std::size_t from = mark();
+        click("RS232_switch");
+        return run_until_sent("A01", from) && run_until_polling(from);
+    }
+
+    VirtualEventLoop loop;
+    SimulatedSetup sim;
+    Ulmat window;
+};
+
+} // namespace zorvan
