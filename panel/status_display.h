@@ -38,9 +38,6 @@ public:
     // The click on the level readout: the next level that does not beat the peak resets it.
     void Feldstaerke_Click();
 
-    int peak_age() const { return m_peak_age; }
-    double level() const { return m_level; }
-
 private:
     void light_key(const Keys& keys, const QString& digit, bool nine_greys_all);
     std::optional<double> held_maximum() const;
