@@ -1,5 +1,6 @@
 #pragma once
 
+#include "station_printers.h"
 #include "station_store.h"
 
 #include <QStringList>

@@ -1,0 +1,339 @@
+#include "prompter.h"
+#include "simulated_setup.h"
+#include "stations/station_printers.h"
+#include "station_section.h"
+#include "station_store.h"
+#include "station_table_model.h"
+#include "ulmat.h"
+#include "virtual_event_loop.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace zorvan {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FakePrompter : public Prompter {
+public:
+    bool ask_yes_no(const QString& title, const QString& text) override
+    {
+        questions << title + u'|' + text;
+        return answer;
+    }
+    void report_error(const QString&, const QString& text) override { errors << text; }
+
+    bool answer = true;
+    QStringList questions;
+    QStringList errors;
+};
+
+StationRecord station(const QString& name, double khz)
+{
+    return {name, khz, QStringLiteral("2"), QStringLiteral("6")};
+}
+
+// The console over the simulated receiver (holding CTS, at 9450 kHz), with a station
+// file in a folder of its own. The port starts closed.
+class StationListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    void open_stations(const std::vector<StationRecord>& records)
+    {
+        {
+            StationStore writer;
+            ASSERT_TRUE(writer.open(path).ok);
+            ASSERT_TRUE(writer.append(records).ok);
+        }
+        ASSERT_TRUE(store.open(path).ok);
+        section = std::make_unique<StationSection>(window, store, prompter);
+    }
+
+    // What the file holds now, as a fresh start of the console would read it.
+    std::vector<StationRecord> file_records() const
+    {
+        StationStore reader;
+        EXPECT_TRUE(reader.open(path).ok);
+        std::vector<StationRecord> records;
+        for (int i = 0; i < reader.size(); ++i)
+            records.push_back(reader.record_at(i));
+        return records;
+    }
+
+    template <class Widget = QWidget>
+    Widget* get(const char* name)
+    {
+        auto* widget = window.findChild<Widget*>(QString::fromUtf8(name));
+        EXPECT_NE(widget, nullptr) << "no control " << name;
+        return widget;
+    }
+
+    QLineEdit* box(const char* name) { return get<QLineEdit>(name); }
+    QTableView* grid() { return get<QTableView>("Tabelle"); }
+    QString shown_station() { return box("DB_Stationsname")->text(); }
+    int grid_row() { return grid()->currentIndex().row(); }
+
+    void click(const char* name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
+
+    void click_row(int row)
+    {
+        const QRect cell = grid()->visualRect(grid()->model()->index(row, 0));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        QApplication::processEvents();
+    }
+
+    void type_into(const char* name, const QString& text)
+    {
+        QLineEdit* edit = box(name);
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+
+    void leave_box() { get("ENTER")->setFocus(Qt::OtherFocusReason); }
+
+    // Opens the port and lets the receiver answer the opening "C01".
+    void open_port_and_settle()
+    {
+        click("RS232_switch");
+        loop.advance(4s);
+    }
+
+    QString wire() const { return QString::fromLatin1(sim.line.sent_text()); }
+    LinkState& link_state() { return window.link_state(); }
+
+    VirtualEventLoop loop;
+    SimulatedSetup sim{loop};
+    Ulmat window{loop, sim.line};
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("zorvan.mdb"));
+    StationStore store;
+    FakePrompter prompter;
+    std::unique_ptr<StationSection> section;
+};
+
+TEST_F(StationListTest, MovingThroughTheGridTunesTheReceiverOnlyWhileTheDatabaseIsActive)
+{
+    open_stations({station("Radio A", 7000), station("Radio B", 7100.5), station("Radio C", 9450)});
+    open_port_and_settle();
+    click_row(0);
+    loop.advance(3s);
+    ASSERT_EQ(sim.receiver.frequency_khz(), 7000.0);
+
+    for (const bool active : {false, true}) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        if (get<QPushButton>("DB_AKTIV")->isChecked() != active)
+            click("DB_AKTIV");
+        EXPECT_EQ(get<QPushButton>("DB_AKTIV")->text(), active ? "Datenbank aktiv" : "Datenbank inaktiv");
+        click_row(0);
+        loop.advance(3s);
+        sim.line.clear_sent();
+        grid()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(grid(), Qt::Key_Down);
+        EXPECT_EQ(shown_station(), "Radio B");
+        EXPECT_EQ(box("DB_Frequenz")->text(), "7100,50");
+        loop.advance(3s);
+        EXPECT_EQ(wire().contains(QStringLiteral("D01f7100.50em2b6C01")), active) << wire().toStdString();
+        EXPECT_EQ(sim.receiver.frequency_khz(), active ? 7100.5 : 7000.0);
+    }
+}
+
+TEST_F(StationListTest, ARowChangeWithThePortClosedSendsNothingButStopsTheListFollowing)
+{
+    open_stations({station("Radio A", 7000), station("Radio B", 8000)});
+    ASSERT_EQ(link_state().nicht_suchen, 0);
+    grid()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(grid(), Qt::Key_Down);
+    EXPECT_EQ(shown_station(), "Radio B");
+    EXPECT_EQ(link_state().nicht_suchen, -1);
+    EXPECT_FALSE(link_state().command_pending);
+    loop.advance(3s);
+    EXPECT_TRUE(wire().isEmpty());
+}
+
+TEST_F(StationListTest, SuchenFindsTheNextStationUpWithoutTuningAndRestoresTheSwitch)
+{
+    open_stations({station("Radio C", 7100), station("Radio A", 7000), station("Radio B", 7050)});
+    click("RS232_switch");
+    link_state().Suchfrequenz = QStringLiteral("07055,00");
+    link_state().command_pending = false;
+
+    click("suchen");
+    EXPECT_EQ(shown_station(), "Radio C");
+    EXPECT_EQ(grid_row(), 2) << "the list is now in rising frequency order";
+    EXPECT_EQ(get<QPushButton>("DB_AKTIV")->text(), "Datenbank aktiv");
+    EXPECT_TRUE(get<QPushButton>("DB_AKTIV")->isChecked());
+    EXPECT_FALSE(link_state().command_pending) << "finding a station does not tune to it";
+    EXPECT_EQ(QApplication::focusWidget(), grid());
+}
+
+TEST_F(StationListTest, VomEmpfaengerStoresTheReceiversSettingOnlyOnceItHasOne)
+{
+    open_stations({});
+    click("neu_vom_rx");
+    EXPECT_TRUE(file_records().empty()) << "port closed";
+    click("RS232_switch");
+    click("neu_vom_rx");
+    EXPECT_TRUE(file_records().empty()) << "no status frame yet";
+    EXPECT_TRUE(prompter.errors.isEmpty());
+
+    loop.advance(4s);
+    ASSERT_EQ(link_state().last_qrg, "09450,00");
+    click("neu_vom_rx");
+    ASSERT_EQ(file_records(), (std::vector<StationRecord>{{"", 9450.0, "1", "5"}}));
+    EXPECT_EQ(box("DB_Frequenz")->text(), "9450,00");
+    EXPECT_EQ(QApplication::focusWidget(), box("DB_Stationsname"));
+    QTest::keyClicks(box("DB_Stationsname"), QStringLiteral("Weltfunk"));
+    leave_box();
+    EXPECT_EQ(file_records(), (std::vector<StationRecord>{{"Weltfunk", 9450.0, "1", "5"}}));
+}
+
+TEST_F(StationListTest, LeavingTheNameBoxWritesOnlyWhenNameModeAndBandwidthAreFilled)
+{
+    open_stations({station("Radio A", 7000)});
+    click("newdate");
+    EXPECT_EQ(QApplication::focusWidget(), box("DB_Stationsname"));
+    EXPECT_TRUE(window.flags().db_focus);
+    type_into("DB_Frequenz", QStringLiteral("6055,5"));
+    type_into("DB_BW", QStringLiteral("6"));
+    type_into("DB_Stationsname", QStringLiteral("Radio Neu"));
+    leave_box();
+    EXPECT_FALSE(window.flags().db_focus);
+    EXPECT_EQ(file_records().size(), 1u) << "the mode box is empty";
+
+    type_into("DB_MOD", QStringLiteral("2"));
+    leave_box();
+    EXPECT_EQ(file_records().back(), (StationRecord{"Radio Neu", 6055.5, "2", "6"}));
+    EXPECT_EQ(box("DB_Frequenz")->text(), "6055,50");
+}
+
+TEST_F(StationListTest, TheListFollowsOneStatusFrameThenStaysUntilAClickInTheGrid)
+{
+    open_stations({station("Radio A", 7000), station("Radio B", 9450), station("Radio C", 12000)});
+    click("DB_AKTIV");
+    open_port_and_settle();
+    EXPECT_EQ(shown_station(), "Radio B");
+    EXPECT_EQ(link_state().nicht_suchen, -1);
+
+    sim.receiver.set_frequency_khz(11990);
+    click("Zorvan_MOD_A3");
+    loop.advance(3s);
+    ASSERT_EQ(link_state().Suchfrequenz, "11990,00");
+    EXPECT_EQ(shown_station(), "Radio B") << "the list stays put";
+
+    click_row(1);
+    EXPECT_EQ(link_state().nicht_suchen, 0);
+    click("Zorvan_MOD_A1");
+    loop.advance(3s);
+    EXPECT_EQ(shown_station(), "Radio C");
+    EXPECT_EQ(grid_row(), 2);
+}
+
+TEST_F(StationListTest, DeletingAsksFirstAndDeletesOnlyOnYes)
+{
+    open_stations({station("Radio A", 7000), station("Radio B", 8000)});
+    click_row(1);
+    prompter.answer = false;
+    click("deldate");
+    EXPECT_EQ(prompter.questions, QStringList{"Datensatz Löschen|Radio B löschen?"});
+    EXPECT_EQ(file_records().size(), 2u);
+    EXPECT_EQ(QApplication::focusWidget(), get("ENTER"));
+
+    prompter.answer = true;
+    click("deldate");
+    EXPECT_EQ(file_records(), (std::vector<StationRecord>{station("Radio A", 7000)}));
+    EXPECT_EQ(shown_station(), "Radio A");
+    EXPECT_EQ(grid()->model()->rowCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), get("ENTER"));
+}
+
+TEST_F(StationListTest, AnEditIsWrittenBeforeTheRowMoves)
+{
+    open_stations({station("Radio A", 7000), station("Radio B", 8000)});
+    type_into("DB_Frequenz", QStringLiteral("7000.25"));
+    type_into("DB_MOD", QString());
+    type_into("DB_Stationsname", QStringLiteral("Radio A neu"));
+    click_row(1);
+    EXPECT_EQ(shown_station(), "Radio B");
+    EXPECT_EQ(file_records().front(), (StationRecord{"Radio A neu", 7000.25, "", "6"}));
+    EXPECT_EQ(grid()->model()->index(0, 1).data().toString(), "7000,25");
+}
+
+TEST_F(StationListTest, AFrequencyThatIsNoNumberIsRefusedAndStaysInTheBox)
+{
+    open_stations({station("Radio A", 7000), station("Radio B", 8000)});
+    type_into("DB_Frequenz", QStringLiteral("70x0"));
+    click_row(1);
+    ASSERT_EQ(prompter.errors.size(), 1);
+    EXPECT_TRUE(prompter.errors[0].contains(QStringLiteral("\"70x0\" ist keine Frequenz")));
+    EXPECT_EQ(box("DB_Frequenz")->text(), "70x0");
+    EXPECT_EQ(shown_station(), "Radio A");
+    EXPECT_EQ(grid_row(), 0);
+    EXPECT_EQ(file_records().front(), station("Radio A", 7000));
+
+    type_into("DB_Frequenz", QStringLiteral("7010"));
+    click_row(1);
+    EXPECT_EQ(shown_station(), "Radio B");
+    EXPECT_EQ(file_records().front(), station("Radio A", 7010));
+}
+
+TEST_F(StationListTest, BothSortButtonsShareOneToggleAndKeepTheCurrentStation)
+{
+    open_stations({station("Beta", 9000), station("alpha", 6000), station("Beta", 7000)});
+    click_row(2);
+    const auto column = [this](int c) {
+        QStringList texts;
+        for (int row = 0; row < grid()->model()->rowCount(); ++row)
+            texts << grid()->model()->index(row, c).data().toString();
+        return texts;
+    };
+    click("QRGsort");
+    EXPECT_EQ(column(1), QStringList({"9000,00", "7000,00", "6000,00"}));
+    EXPECT_EQ(grid_row(), 1);
+    click("stationsort");
+    EXPECT_EQ(column(1), QStringList({"6000,00", "9000,00", "7000,00"})) << "by name, falling frequency";
+    EXPECT_EQ(grid_row(), 2);
+    click("stationsort");
+    EXPECT_EQ(column(1), QStringList({"6000,00", "7000,00", "9000,00"}));
+    EXPECT_EQ(box("DB_Frequenz")->text(), "7000,00");
+    EXPECT_EQ(link_state().nicht_suchen, 0) << "a re-sort is no row change";
+}
+
+TEST_F(StationListTest, WithoutAStationFileTheReceiverSideGoesOn)
+{
+    QFile garbage(path);
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("no database");
+    garbage.close();
+    ASSERT_FALSE(store.open(path).ok);
+    section = std::make_unique<StationSection>(window, store, prompter);
+    EXPECT_FALSE(grid()->isEnabled());
+    EXPECT_TRUE(grid()->toolTip().contains(QStringLiteral("keine Datenbank")));
+    EXPECT_FALSE(get<QPushButton>("newdate")->isEnabled());
+
+    open_port_and_settle();
+    click("Zorvan_MOD_A3");
+    loop.advance(3s);
+    EXPECT_EQ(sim.receiver.mode(), u'2');
+}
+
+} // namespace
+} // namespace zorvan
