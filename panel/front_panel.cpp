@@ -51,7 +51,7 @@ constexpr Paint active_border = desktop(QPalette::Button);
 
 constexpr int no_tab = -1;
 
-struct ControlSpec {
+struct ControlRow {
     const char* name;
     Kind kind;
     const char* parent = nullptr; // the window
@@ -84,7 +84,7 @@ constexpr std::array<int, 8> bandwidth_key_tabs{39, 38, 37, 36, 35, 34, 33, 32};
 constexpr Qt::Alignment centred = Qt::AlignCenter;
 constexpr Qt::Alignment right_aligned = Qt::AlignRight | Qt::AlignVCenter;
 
-std::vector<ControlSpec> receiver_section()
+std::vector<ControlRow> receiver_section()
 {
     return {
         {.name = "Frame10", .kind = Kind::Frame, .left = 120, .top = 0, .width = 9195, .height = 3555,
@@ -156,17 +156,17 @@ std::vector<ControlSpec> receiver_section()
     };
 }
 
-void append_keys(std::vector<ControlSpec>& specs, const char* frame, const std::array<const char*, 8>& names,
+void append_keys(std::vector<ControlRow>& rows, const char* frame, const std::array<const char*, 8>& names,
                  const std::array<const char*, 8>& texts, const std::array<int, 8>& tabs)
 {
     for (std::size_t k = 0; k < names.size(); ++k) {
-        specs.push_back({.name = names[k], .kind = Kind::GraphicalButton, .parent = frame, .left = 120,
+        rows.push_back({.name = names[k], .kind = Kind::GraphicalButton, .parent = frame, .left = 120,
                          .top = 240 + 360 * static_cast<int>(k), .width = 700, .height = 315, .text = texts[k],
                          .tab = tabs[k], .face = Face::SansSerif975});
     }
 }
 
-std::vector<ControlSpec> database_section()
+std::vector<ControlRow> database_section()
 {
     return {
         {.name = "Frame11", .kind = Kind::Frame, .left = 120, .top = 3600, .width = 9195, .height = 6855,
@@ -211,14 +211,14 @@ std::vector<ControlSpec> database_section()
 
 // Every control in creation order: a container before what it holds, and the window's
 // own controls that stand over a frame after that frame.
-std::vector<ControlSpec> front_panel_controls()
+std::vector<ControlRow> front_panel_controls()
 {
-    auto specs = receiver_section();
-    append_keys(specs, "Frame9", mode_key_names, mode_key_texts, mode_key_tabs);
-    append_keys(specs, "Frame8", bandwidth_key_names, bandwidth_key_texts, bandwidth_key_tabs);
+    auto rows = receiver_section();
+    append_keys(rows, "Frame9", mode_key_names, mode_key_texts, mode_key_tabs);
+    append_keys(rows, "Frame8", bandwidth_key_names, bandwidth_key_texts, bandwidth_key_tabs);
     const auto database = database_section();
-    specs.insert(specs.end(), database.begin(), database.end());
-    return specs;
+    rows.insert(rows.end(), database.begin(), database.end());
+    return rows;
 }
 
 QFont font_of(Face face, const QFont& inherited)
@@ -244,10 +244,10 @@ QFont font_of(Face face, const QFont& inherited)
     return inherited;
 }
 
-QWidget* make_widget(const ControlSpec& spec, QWidget* parent)
+QWidget* make_widget(const ControlRow& row, QWidget* parent)
 {
-    const QString text = QString::fromUtf8(spec.text);
-    switch (spec.kind) {
+    const QString text = QString::fromUtf8(row.text);
+    switch (row.kind) {
     case Kind::Frame:
         return new QGroupBox(text, parent);
     case Kind::Label:
@@ -303,22 +303,22 @@ QColor colour_of(const Paint& paint)
     return QPalette().color(paint.role);
 }
 
-void dress(QWidget& widget, const ControlSpec& spec)
+void dress(QWidget& widget, const ControlRow& row)
 {
-    widget.setFont(font_of(spec.face, widget.font()));
-    const auto [fore_role, back_role] = roles_of(spec.kind);
-    if (spec.fore.from != Paint::From::None)
-        set_role_colour(widget, fore_role, colour_of(spec.fore));
-    if (spec.back.from != Paint::From::None) {
-        set_role_colour(widget, back_role, colour_of(spec.back));
+    widget.setFont(font_of(row.face, widget.font()));
+    const auto [fore_role, back_role] = roles_of(row.kind);
+    if (row.fore.from != Paint::From::None)
+        set_role_colour(widget, fore_role, colour_of(row.fore));
+    if (row.back.from != Paint::From::None) {
+        set_role_colour(widget, back_role, colour_of(row.back));
         if (back_role == QPalette::Window)
             widget.setAutoFillBackground(true);
     }
-    if (spec.tooltip)
-        widget.setToolTip(QString::fromUtf8(spec.tooltip));
-    widget.setEnabled(spec.enabled);
-    if (spec.index >= 0)
-        widget.setProperty("index", spec.index);
+    if (row.tooltip)
+        widget.setToolTip(QString::fromUtf8(row.tooltip));
+    widget.setEnabled(row.enabled);
+    if (row.index >= 0)
+        widget.setProperty("index", row.index);
 }
 
 void set_alignment(QWidget& widget, Qt::Alignment align)
@@ -329,9 +329,9 @@ void set_alignment(QWidget& widget, Qt::Alignment align)
         edit->setAlignment(align);
 }
 
-void set_focus_policy(QWidget& widget, const ControlSpec& spec)
+void set_focus_policy(QWidget& widget, const ControlRow& row)
 {
-    switch (spec.kind) {
+    switch (row.kind) {
     case Kind::Frame:
     case Kind::Label:
     case Kind::Picture:
@@ -341,13 +341,13 @@ void set_focus_policy(QWidget& widget, const ControlSpec& spec)
     default:
         break;
     }
-    widget.setFocusPolicy(spec.tab_stop ? Qt::StrongFocus : Qt::ClickFocus);
+    widget.setFocusPolicy(row.tab_stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-void finish_kind(QWidget& widget, const ControlSpec& spec)
+void finish_kind(QWidget& widget, const ControlRow& row)
 {
     if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
-        for (const char* item : spec.items)
+        for (const char* item : row.items)
             combo->addItem(QString::fromUtf8(item));
         combo->setCurrentIndex(-1);
     } else if (auto* bar = qobject_cast<QProgressBar*>(&widget)) {
@@ -388,13 +388,13 @@ void fit_font(QWidget& widget, const QString& widest)
     widget.setFont(font);
 }
 
-void set_tab_order(QWidget& window, const std::vector<ControlSpec>& specs)
+void set_tab_order(QWidget& window, const std::vector<ControlRow>& rows)
 {
     std::vector<std::pair<int, QWidget*>> order;
-    for (const auto& spec : specs) {
-        auto* widget = window.findChild<QWidget*>(QString::fromUtf8(spec.name));
-        if (spec.tab != no_tab && widget->focusPolicy() != Qt::NoFocus)
-            order.emplace_back(spec.tab, widget);
+    for (const auto& row : rows) {
+        auto* widget = window.findChild<QWidget*>(QString::fromUtf8(row.name));
+        if (row.tab != no_tab && widget->focusPolicy() != Qt::NoFocus)
+            order.emplace_back(row.tab, widget);
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 1; i < order.size(); ++i)
@@ -405,19 +405,19 @@ void set_tab_order(QWidget& window, const std::vector<ControlSpec>& specs)
 
 void build_front_panel(QWidget& window, const ColourSet& colours)
 {
-    const auto specs = front_panel_controls();
-    for (const auto& spec : specs) {
-        QWidget* parent = spec.parent ? window.findChild<QWidget*>(QString::fromUtf8(spec.parent)) : &window;
-        QWidget* widget = make_widget(spec, parent);
-        widget->setObjectName(QString::fromUtf8(spec.name));
-        widget->setGeometry(twips_rect(spec.left, spec.top, spec.width, spec.height));
-        dress(*widget, spec);
-        if (spec.align)
-            set_alignment(*widget, spec.align);
-        set_focus_policy(*widget, spec);
-        finish_kind(*widget, spec);
+    const auto rows = front_panel_controls();
+    for (const auto& row : rows) {
+        QWidget* parent = row.parent ? window.findChild<QWidget*>(QString::fromUtf8(row.parent)) : &window;
+        QWidget* widget = make_widget(row, parent);
+        widget->setObjectName(QString::fromUtf8(row.name));
+        widget->setGeometry(twips_rect(row.left, row.top, row.width, row.height));
+        dress(*widget, row);
+        if (row.align)
+            set_alignment(*widget, row.align);
+        set_focus_policy(*widget, row);
+        finish_kind(*widget, row);
     }
-    set_tab_order(window, specs);
+    set_tab_order(window, rows);
     for (const auto& [name, text] : widest_texts)
         fit_font(*window.findChild<QWidget*>(QString::fromUtf8(name)), QString::fromUtf8(text));
 
