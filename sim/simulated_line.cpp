@@ -68,6 +68,15 @@ std::optional<nanoseconds> parse_char_time(const QString& settings)
     return nanoseconds((numerator + denominator - 1) / denominator);
 }
 
+// Timers count whole milliseconds: wake at the first one after `due`.
+void wake_at(Timer& timer, nanoseconds due, nanoseconds now)
+{
+    const auto wait = std::chrono::ceil<milliseconds>(due - now);
+    timer.stop();
+    timer.set_interval(std::max(wait, milliseconds(1)));
+    timer.start();
+}
+
 } // namespace
 
 SimulatedLine::SimulatedLine(EventLoop& loop)
@@ -105,7 +114,7 @@ bool SimulatedLine::set_open(bool open)
     if (open && m_vanished)
         return false;
     // What arrived while the port was closed is lost, and so is the input on closing.
-    drop_arrived();
+    settle_arrivals();
     m_input.clear();
     m_open = open;
     if (!open) {
@@ -113,25 +122,30 @@ bool SimulatedLine::set_open(bool open)
         m_outgoing_free = std::min(m_outgoing_free, m_loop.now());
         m_outgoing_timer->stop();
     }
+    arm_incoming();
     return true;
+}
+
+void SimulatedLine::set_threshold(int threshold)
+{
+    m_threshold = threshold;
+    arm_incoming();
 }
 
 int SimulatedLine::waiting() const
 {
     if (!m_open)
         return 0;
-    const nanoseconds now = m_loop.now();
-    const auto arrived = std::count_if(m_incoming.begin(), m_incoming.end(),
-                                       [&](const InFlight& f) { return f.due <= now; });
-    return static_cast<int>(m_input.size() + arrived);
+    return static_cast<int>(static_cast<std::size_t>(m_input.size()) + arrived_count());
 }
 
 void SimulatedLine::discard_input()
 {
     if (!m_open)
         return;
-    drop_arrived();
+    settle_arrivals();
     m_input.clear();
+    arm_incoming();
 }
 
 void SimulatedLine::write(const QByteArray& data)
@@ -144,27 +158,26 @@ void SimulatedLine::write(const QByteArray& data)
         m_outgoing.push_back({next_slot(m_outgoing_free), c});
     }
     if (idle)
-        arm(*m_outgoing_timer, m_outgoing);
+        arm_outgoing();
 }
 
 QByteArray SimulatedLine::read_all()
 {
     if (!m_open)
         return {};
-    while (take_next_arrived()) {
-    }
-    return std::exchange(m_input, {});
+    settle_arrivals();
+    QByteArray data = std::exchange(m_input, {});
+    arm_incoming();
+    return data;
 }
 
 void SimulatedLine::on_transmit(std::function<void(char)> receiver) { m_transmit = std::move(receiver); }
 
 void SimulatedLine::send(const QByteArray& data)
 {
-    const bool idle = m_incoming.empty();
     for (const char c : data)
         m_incoming.push_back({next_slot(m_incoming_free), c});
-    if (idle)
-        arm(*m_incoming_timer, m_incoming);
+    arm_incoming();
 }
 
 void SimulatedLine::set_cts(bool held)
@@ -195,16 +208,37 @@ void SimulatedLine::vanish()
         raise(SerialEvent::CtsChanged);
 }
 
-void SimulatedLine::arm(Timer& timer, const std::deque<InFlight>& queue)
+void SimulatedLine::arm_outgoing()
 {
-    timer.stop();
-    if (queue.empty())
+    if (m_outgoing.empty()) {
+        m_outgoing_timer->stop();
         return;
-    // Timers count whole milliseconds: wake at the first one after the line time.
-    const nanoseconds left = queue.front().due - m_loop.now();
-    const auto wait = std::chrono::ceil<milliseconds>(left);
-    timer.set_interval(std::max(wait, milliseconds(1)));
-    timer.start();
+    }
+    wake_at(*m_outgoing_timer, m_outgoing.front().due, m_loop.now());
+}
+
+void SimulatedLine::arm_incoming()
+{
+    const std::size_t arrived = arrived_count();
+    if (arrived == m_incoming.size()) {
+        m_incoming_timer->stop();
+        return;
+    }
+    // The arrival that meets the threshold; without receive events, the last one, so
+    // that the line is busy while anything is under way.
+    std::size_t index = m_incoming.size() - 1;
+    if (m_open && m_threshold > 0) {
+        const std::size_t have = static_cast<std::size_t>(m_input.size()) + arrived;
+        const auto threshold = static_cast<std::size_t>(m_threshold);
+        // Met already and left unread: each further character raises the event again.
+        const std::size_t missing = threshold > have ? threshold - have : 1;
+        index = std::min(index, arrived + missing - 1);
+    }
+    const nanoseconds due = m_incoming[index].due;
+    if (m_incoming_timer->is_running() && due == m_incoming_wake)
+        return;
+    m_incoming_wake = due;
+    wake_at(*m_incoming_timer, due, m_loop.now());
 }
 
 void SimulatedLine::deliver_outgoing()
@@ -213,43 +247,47 @@ void SimulatedLine::deliver_outgoing()
     while (!m_outgoing.empty() && m_outgoing.front().due <= now) {
         const char c = m_outgoing.front().c;
         m_outgoing.pop_front();
-        arm(*m_outgoing_timer, m_outgoing);
+        arm_outgoing();
         if (m_transmit)
             m_transmit(c);
     }
-    arm(*m_outgoing_timer, m_outgoing);
+    arm_outgoing();
 }
 
 void SimulatedLine::deliver_incoming()
 {
-    // Re-armed before every event: the handler may wait inside it (the pause after a
+    settle_arrivals();
+    // Armed again before the event: the handler may wait inside it (the pause after a
     // status frame) while the rest of the reply keeps arriving.
-    while (take_next_arrived()) {
-        arm(*m_incoming_timer, m_incoming);
-        if (m_open && m_threshold > 0 && m_input.size() >= m_threshold)
-            raise(SerialEvent::Receive);
-    }
-    arm(*m_incoming_timer, m_incoming);
+    arm_incoming();
+    if (receive_due())
+        raise(SerialEvent::Receive);
 }
 
-bool SimulatedLine::take_next_arrived()
+bool SimulatedLine::receive_due() const
 {
-    if (m_incoming.empty() || m_incoming.front().due > m_loop.now())
-        return false;
-    const InFlight arrived = m_incoming.front();
-    m_incoming.pop_front();
+    return m_open && m_threshold > 0 && m_input.size() >= m_threshold;
+}
+
+void SimulatedLine::settle_arrivals()
+{
+    const std::size_t arrived = arrived_count();
     if (m_open) {
-        m_input.append(arrived.c);
-        m_received.push_back({arrived.due, arrived.c});
+        for (std::size_t i = 0; i < arrived; ++i) {
+            m_input.append(m_incoming[i].c);
+            m_received.push_back({m_incoming[i].due, m_incoming[i].c});
+        }
     }
-    return true;
+    m_incoming.erase(m_incoming.begin(), m_incoming.begin() + static_cast<std::ptrdiff_t>(arrived));
 }
 
-void SimulatedLine::drop_arrived()
+std::size_t SimulatedLine::arrived_count() const
 {
+    // Arrival times only grow along the queue.
     const nanoseconds now = m_loop.now();
-    while (!m_incoming.empty() && m_incoming.front().due <= now)
-        m_incoming.pop_front();
+    const auto first_pending = std::partition_point(m_incoming.begin(), m_incoming.end(),
+                                                    [&](const InFlight& f) { return f.due <= now; });
+    return static_cast<std::size_t>(first_pending - m_incoming.begin());
 }
 
 nanoseconds SimulatedLine::next_slot(nanoseconds& wire_free) const

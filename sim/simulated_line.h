@@ -20,7 +20,9 @@ namespace zorvan {
 // takes its real line time in both directions, one after another. A character is in
 // the console's input as soon as its line time has passed; the receive event follows
 // at the loop's next timer tick (within a millisecond), as a driver's notification
-// would.
+// would. Arrivals are worked out from the schedule when asked for, so the line wakes
+// only when the receive threshold will be met or the last character is in, not once
+// a character: in real time every wake-up costs CPU the console would not spend.
 class SimulatedLine : public SerialPort, public ReceiverSide {
 public:
     explicit SimulatedLine(EventLoop& loop);
@@ -38,7 +40,7 @@ public:
     bool is_open() const override { return m_open; }
     bool cts() const override { return m_open && m_cts_held; }
 
-    void set_threshold(int threshold) override { m_threshold = threshold; }
+    void set_threshold(int threshold) override;
     int threshold() const override { return m_threshold; }
     int waiting() const override;
     void discard_input() override;
@@ -74,12 +76,15 @@ private:
         char c;
     };
 
-    void arm(Timer& timer, const std::deque<InFlight>& queue);
+    void arm_outgoing();
+    void arm_incoming();
     void deliver_outgoing();
     void deliver_incoming();
-    // Moves every character whose line time has passed into the input; false when none.
-    bool take_next_arrived();
-    void drop_arrived();
+    // Moves every character whose line time has passed into the input, or drops it
+    // while the port is closed. Must run before the port opens or closes.
+    void settle_arrivals();
+    std::size_t arrived_count() const;
+    bool receive_due() const;
     std::chrono::nanoseconds next_slot(std::chrono::nanoseconds& wire_free) const;
 
     EventLoop& m_loop;
@@ -97,6 +102,8 @@ private:
     std::chrono::nanoseconds m_incoming_free{};
     std::unique_ptr<Timer> m_outgoing_timer;
     std::unique_ptr<Timer> m_incoming_timer;
+    // The arrival the incoming timer is set for, to leave it alone when that stays.
+    std::chrono::nanoseconds m_incoming_wake{};
     std::function<void(char)> m_transmit;
     std::vector<Sent> m_sent;
     std::vector<Sent> m_received;

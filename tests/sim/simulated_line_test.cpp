@@ -152,6 +152,45 @@ TEST_F(SimulatedLineTest, ReceiveEventOnceEnoughCharactersWait)
     EXPECT_EQ(waiting_at_event, (std::vector<int>{3, 4}));
 }
 
+TEST_F(SimulatedLineTest, ReceiveEventFollowsThresholdChangesAndReads)
+{
+    open_with_cts();
+    const nanoseconds t = line.char_time();
+    std::vector<std::pair<nanoseconds, int>> seen; // time and characters waiting
+    line.on_event([&](SerialEvent e) {
+        if (e != SerialEvent::Receive)
+            return;
+        seen.push_back({loop.now(), line.waiting()});
+        line.read_all();
+    });
+
+    // Each event within a millisecond after the arrival of the given character.
+    const auto expect_events = [&](const std::vector<std::pair<int, int>>& expected) {
+        ASSERT_EQ(seen.size(), expected.size());
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const auto [character, waiting] = expected[i];
+            SCOPED_TRACE(character);
+            EXPECT_GE(seen[i].first, character * t);
+            EXPECT_LT(seen[i].first, character * t + 1ms);
+            EXPECT_EQ(seen[i].second, waiting);
+        }
+        seen.clear();
+    };
+
+    // Raised once two are in: the third completes it.
+    line.send("abcdefghi");
+    loop.advance(2 * t);
+    line.set_threshold(3);
+    // What is read no longer counts: the next event waits for three more.
+    loop.advance(6 * t + 1ms - 2 * t);
+    expect_events({{3, 3}, {6, 3}});
+
+    // Lowered while the rest is under way: each character is enough.
+    line.set_threshold(1);
+    loop.advance(20ms);
+    expect_events({{7, 1}, {8, 1}, {9, 1}});
+}
+
 TEST_F(SimulatedLineTest, NoReceiveEventWithThresholdZero)
 {
     open_with_cts();
