@@ -31,8 +31,6 @@ public:
     StationSection(const StationSection&) = delete;
     StationSection& operator=(const StationSection&) = delete;
 
-    StationTableModel& model() { return *m_model; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

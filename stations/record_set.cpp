@@ -85,7 +85,7 @@ void RecordSet::sort(const SortOrder& order)
     if (is_sorted_by(order))
         return;
     const Bookmark kept = bookmark();
-    std::stable_sort(m_order.begin(), m_order.end(), [&](int left, int right) {
+    std::sort(m_order.begin(), m_order.end(), [&](int left, int right) {
         for (const SortKey& key : order) {
             const int result = compare(left, right, key);
             if (result != 0)

@@ -182,9 +182,13 @@ StoreStatus StationStore::load()
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT rowid, Station, QRG, M, B FROM zorvantab ORDER BY rowid")))
+    // Knowing the count first spares a long list its growing pains.
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM zorvantab")) || !query.next())
         return sql_failure(query.lastError());
     std::vector<RecordSet::Entry> entries;
+    entries.reserve(query.value(0).toULongLong());
+    if (!query.exec(QStringLiteral("SELECT rowid, Station, QRG, M, B FROM zorvantab ORDER BY rowid")))
+        return sql_failure(query.lastError());
     while (query.next()) {
         entries.push_back({StationRecord{query.value(1).toString(), qrg_of(query.value(2)),
                                          query.value(3).toString(), query.value(4).toString()},

@@ -42,7 +42,6 @@ public:
     StoreStatus open(const QString& path = default_file_name());
     bool is_open() const { return m_db.isOpen(); }
     bool is_read_only() const { return m_read_only; }
-    QString file_path() const { return m_path; }
     // Why the last open failed; empty while the store is open.
     QString open_error() const { return m_open_error; }
 

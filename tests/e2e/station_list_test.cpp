@@ -3,11 +3,11 @@
 #include "stations/station_printers.h"
 #include "station_section.h"
 #include "station_store.h"
-#include "station_table_model.h"
 #include "ulmat.h"
 #include "virtual_event_loop.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
