@@ -1,22 +1,15 @@
+#include "console_fixture.h"
 #include "prompter.h"
-#include "simulated_setup.h"
-#include "stations/station_printers.h"
 #include "station_section.h"
 #include "station_store.h"
-#include "ulmat.h"
-#include "virtual_event_loop.h"
+#include "stations/station_printers.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTest>
 
-#include <gtest/gtest.h>
-
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -46,15 +39,8 @@ StationRecord station(const QString& name, double khz)
 
 // The console over the simulated receiver (holding CTS, at 9450 kHz), with a station
 // file in a folder of its own. The port starts closed.
-class StationListTest : public ::testing::Test {
+class StationListTest : public ConsoleTest {
 protected:
-    void SetUp() override
-    {
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-
     void open_stations(const std::vector<StationRecord>& records)
     {
         {
@@ -77,20 +63,10 @@ protected:
         return records;
     }
 
-    template <class Widget = QWidget>
-    Widget* get(const char* name)
-    {
-        auto* widget = window.findChild<Widget*>(QString::fromUtf8(name));
-        EXPECT_NE(widget, nullptr) << "no control " << name;
-        return widget;
-    }
-
     QLineEdit* box(const char* name) { return get<QLineEdit>(name); }
     QTableView* grid() { return get<QTableView>("Tabelle"); }
     QString shown_station() { return box("DB_Stationsname")->text(); }
     int grid_row() { return grid()->currentIndex().row(); }
-
-    void click(const char* name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
 
     void click_row(int row)
     {
@@ -109,20 +85,8 @@ protected:
     }
 
     void leave_box() { get("ENTER")->setFocus(Qt::OtherFocusReason); }
-
-    // Opens the port and lets the receiver answer the opening "C01".
-    void open_port_and_settle()
-    {
-        click("RS232_switch");
-        loop.advance(4s);
-    }
-
-    QString wire() const { return QString::fromLatin1(sim.line.sent_text()); }
     LinkState& link_state() { return window.link_state(); }
 
-    VirtualEventLoop loop;
-    SimulatedSetup sim{loop};
-    Ulmat window{loop, sim.line};
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("zorvan.mdb"));
     StationStore store;
@@ -133,7 +97,7 @@ protected:
 TEST_F(StationListTest, MovingThroughTheGridTunesTheReceiverOnlyWhileTheDatabaseIsActive)
 {
     open_stations({station("Radio A", 7000), station("Radio B", 7100.5), station("Radio C", 9450)});
-    open_port_and_settle();
+    ASSERT_TRUE(open_and_reach_level_phase());
     click_row(0);
     loop.advance(3s);
     ASSERT_EQ(sim.receiver.frequency_khz(), 7000.0);
@@ -151,7 +115,7 @@ TEST_F(StationListTest, MovingThroughTheGridTunesTheReceiverOnlyWhileTheDatabase
         EXPECT_EQ(shown_station(), "Radio B");
         EXPECT_EQ(box("DB_Frequenz")->text(), "7100,50");
         loop.advance(3s);
-        EXPECT_EQ(wire().contains(QStringLiteral("D01f7100.50em2b6C01")), active) << wire().toStdString();
+        EXPECT_EQ(wire().contains("D01f7100.50em2b6C01"), active) << wire().toStdString();
         EXPECT_EQ(sim.receiver.frequency_khz(), active ? 7100.5 : 7000.0);
     }
 }
@@ -195,7 +159,7 @@ TEST_F(StationListTest, VomEmpfaengerStoresTheReceiversSettingOnlyOnceItHasOne)
     EXPECT_TRUE(file_records().empty()) << "no status frame yet";
     EXPECT_TRUE(prompter.errors.isEmpty());
 
-    loop.advance(4s);
+    ASSERT_TRUE(run_until([this] { return !link_state().last_qrg.isEmpty(); }));
     ASSERT_EQ(link_state().last_qrg, "09450,00");
     click("neu_vom_rx");
     ASSERT_EQ(file_records(), (std::vector<StationRecord>{{"", 9450.0, "1", "5"}}));
@@ -229,7 +193,7 @@ TEST_F(StationListTest, TheListFollowsOneStatusFrameThenStaysUntilAClickInTheGri
 {
     open_stations({station("Radio A", 7000), station("Radio B", 9450), station("Radio C", 12000)});
     click("DB_AKTIV");
-    open_port_and_settle();
+    ASSERT_TRUE(open_and_reach_level_phase());
     EXPECT_EQ(shown_station(), "Radio B");
     EXPECT_EQ(link_state().nicht_suchen, -1);
 
@@ -329,7 +293,7 @@ TEST_F(StationListTest, WithoutAStationFileTheReceiverSideGoesOn)
     EXPECT_TRUE(grid()->toolTip().contains(QStringLiteral("keine Datenbank")));
     EXPECT_FALSE(get<QPushButton>("newdate")->isEnabled());
 
-    open_port_and_settle();
+    ASSERT_TRUE(open_and_reach_level_phase());
     click("Zorvan_MOD_A3");
     loop.advance(3s);
     EXPECT_EQ(sim.receiver.mode(), u'2');
