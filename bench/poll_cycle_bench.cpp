@@ -1,112 +1,341 @@
 // How close the real-time poll cycle comes to what the line allows, and what it costs.
-// Runs the console's link on Qt's event loop against the simulated receiver at 2400 baud
-// and 10 ms pacing for the given number of seconds (default 10) and prints the level
-// readings per second, the most the line and the pacing allow, their ratio, and the
-// process's CPU seconds per wall second.
+//
+//   poll_cycle_bench [seconds] [--pty]
+//
+// Runs the console's link on Qt's event loop at 2400 baud and 10 ms pacing for the
+// given number of seconds (default 10) and prints the level readings per second, the
+// most the line and the pacing allow, their ratio, and the console process's CPU
+// seconds per wall second.
+//
+// In-process (default): the simulated line and receiver run in this process, in real
+// time, so their wake-ups count too. --pty: zorvan-sim runs as a child process and the
+// link talks to it over QSerialPort, as it would to a real receiver; only this
+// process's CPU counts.
 
 #include "link_state.h"
 #include "qt_event_loop.h"
+#include "qt_serial_port.h"
 #include "receiver_link.h"
 #include "simulated_setup.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
+#include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace {
 
 using namespace std::chrono_literals;
 using std::chrono::duration;
+using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
 constexpr auto pacing = 10ms;
 constexpr auto reply_latency = 5ms;
-constexpr auto warm_up = 1s; // the opening status frame and its half-second pause
+constexpr int level_request_length = 1;
 constexpr int level_reply_length = 3;
+// Counting starts this long after the first level reading, once the cycle keeps pace.
+constexpr auto settling = 500ms;
+// The pty run starts polling only when the link's two-second watchdog fires.
+constexpr auto start_limit = 10s;
+constexpr auto child_start_limit = 5s;
+constexpr auto child_stop_limit = 2s;
+const QString line_settings = QStringLiteral("2400,e,7,2");
 
-double cpu_seconds()
+struct Options {
+    std::chrono::seconds length{10};
+    bool pty = false;
+};
+
+std::optional<Options> parse(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--pty") == 0) {
+            options.pty = true;
+            continue;
+        }
+        char* end = nullptr;
+        const long seconds = std::strtol(argv[i], &end, 10);
+        if (*argv[i] == '\0' || *end != '\0' || seconds <= 0 || seconds > 3600)
+            return std::nullopt;
+        options.length = std::chrono::seconds(seconds);
+    }
+    return options;
+}
+
+struct Usage {
+    double cpu = 0.0;    // user and system seconds of this process
+    long switches = 0;   // voluntary context switches: times the process slept and woke
+};
+
+Usage usage_now()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_nvcsw};
 }
 
-int seconds_from(int argc, char** argv)
-{
-    if (argc < 2)
-        return 10;
-    const int seconds = std::atoi(argv[1]);
-    if (seconds <= 0) {
-        std::fprintf(stderr, "usage: %s [seconds > 0]\n", argv[0]);
-        std::exit(2);
-    }
-    return seconds;
-}
-
-struct Window {
-    nanoseconds start{};
+struct Result {
     int readings = 0;
-    double cpu_at_start = 0.0;
+    nanoseconds wall{};
+    Usage used;
 };
+
+// Counts the level readings over the measuring window, which starts and ends at a
+// reading, and ends the run with it.
+class Meter {
+public:
+    Meter(zorvan::EventLoop& loop, std::chrono::seconds length) : m_loop(loop), m_length(length) {}
+
+    void reading()
+    {
+        const nanoseconds now = m_loop.now();
+        if (!m_first) {
+            m_first = now;
+            return;
+        }
+        if (!m_start) {
+            if (now - *m_first < settling)
+                return;
+            m_start = now;
+            m_usage_at_start = usage_now();
+            return;
+        }
+        ++m_result.readings;
+        m_result.wall = now - *m_start;
+        if (m_result.wall < m_length)
+            return;
+        const Usage usage = usage_now();
+        m_result.used = {usage.cpu - m_usage_at_start.cpu, usage.switches - m_usage_at_start.switches};
+        QCoreApplication::quit();
+    }
+
+    std::optional<Result> result() const
+    {
+        if (m_result.readings == 0 || m_result.wall < m_length)
+            return std::nullopt;
+        return m_result;
+    }
+
+private:
+    zorvan::EventLoop& m_loop;
+    std::chrono::seconds m_length;
+    std::optional<nanoseconds> m_first;
+    std::optional<nanoseconds> m_start;
+    Usage m_usage_at_start;
+    Result m_result;
+};
+
+// Runs the link until the meter ends the run, or gives up when the cycle never gets going.
+std::optional<Result> measure(zorvan::ReceiverLink& link, zorvan::EventLoop& loop, std::chrono::seconds length)
+{
+    Meter meter(loop, length);
+    link.set_level_hook([&meter](const QString&) { meter.reading(); });
+    QTimer::singleShot(start_limit + settling + length, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    link.set_level_hook({});
+    return meter.result();
+}
+
+nanoseconds char_time_of_line()
+{
+    zorvan::QtEventLoop loop;
+    zorvan::SimulatedLine line(loop);
+    line.set_settings(line_settings);
+    return line.char_time();
+}
+
+// The most readings the cycle allows, and how that figure is made up.
+struct Bound {
+    nanoseconds cycle{};
+    QString formula;
+};
+
+QString ms_text(nanoseconds t) { return QString::number(duration<double, std::milli>(t).count(), 'f', 2); }
+
+Bound line_bound(nanoseconds char_time, milliseconds latency)
+{
+    const nanoseconds out = level_request_length * char_time;
+    const nanoseconds back = level_reply_length * char_time;
+    return {pacing + out + latency + back,
+            QStringLiteral("tick %1 ms + %2 char out %3 ms + reply latency %4 ms + %5 chars back %6 ms")
+                .arg(ms_text(pacing)).arg(level_request_length).arg(ms_text(out))
+                .arg(ms_text(latency)).arg(level_reply_length).arg(ms_text(back))};
+}
+
+void report(const char* mode, const Bound& bound, const Result& result)
+{
+    const double wall = duration<double>(result.wall).count();
+    const double rate = result.readings / wall;
+    const double most = 1.0 / duration<double>(bound.cycle).count();
+    std::array<double, 3> load{};
+    const bool have_load = getloadavg(load.data(), 3) == 3;
+
+    std::printf("mode                   %s\n", mode);
+    std::printf("measured over          %.2f s, %d level readings\n", wall, result.readings);
+    std::printf("level readings/s       %.2f\n", rate);
+    std::printf("most the line allows   %.2f  = 1 / %s ms  (%s)\n", most, qPrintable(ms_text(bound.cycle)),
+                qPrintable(bound.formula));
+    std::printf("ratio                  %.3f  (goal >= 0.95)\n", rate / most);
+    std::printf("CPU s per wall s       %.4f  (goal <= 0.01; this process only)\n", result.used.cpu / wall);
+    std::printf("wake-ups per reading   %.2f  (voluntary context switches of this process)\n",
+                static_cast<double>(result.used.switches) / result.readings);
+    if (have_load)
+        std::printf("load average           %.2f %.2f %.2f  (at the end)\n", load[0], load[1], load[2]);
+}
+
+int run_in_process(std::chrono::seconds length)
+{
+    zorvan::QtEventLoop loop;
+    zorvan::SimulatedSetup sim{loop, zorvan::InitialCts::Low};
+    sim.receiver.set_reply_latency(reply_latency);
+    if (!sim.line.set_settings(line_settings))
+        return 1;
+    zorvan::LinkState state;
+    zorvan::ReceiverLink link{state, sim.line, loop};
+    link.senden().set_interval(pacing);
+    link.rs232_switch_click();
+    sim.line.set_cts(true);
+
+    const auto result = measure(link, loop, length);
+    if (!result) {
+        std::fprintf(stderr, "poll_cycle_bench: the poll cycle did not run\n");
+        return 1;
+    }
+    report("in-process (console, simulated line and receiver in this process)",
+           line_bound(sim.line.char_time(), reply_latency), *result);
+    return 0;
+}
+
+// zorvan-sim as a child process; stopped when this object goes, and by the kernel
+// should this program die without running its destructors.
+class Simulator {
+public:
+    Simulator()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    }
+    ~Simulator()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(static_cast<int>(milliseconds(child_stop_limit).count())))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Starts it and returns the device it serves; empty with a message on failure.
+    QString start(const QString& program, milliseconds latency)
+    {
+        m_process.start(program, {QStringLiteral("--latency"), QString::number(latency.count())});
+        const int limit = static_cast<int>(milliseconds(child_start_limit).count());
+        if (!m_process.waitForStarted(limit)) {
+            std::fprintf(stderr, "poll_cycle_bench: cannot start %s: %s\n", qPrintable(program),
+                         qPrintable(m_process.errorString()));
+            return {};
+        }
+        while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
+            if (!m_process.waitForReadyRead(limit))
+                break;
+        const QString path = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+        if (path.isEmpty()) {
+            std::fprintf(stderr, "poll_cycle_bench: %s printed no device path\n", qPrintable(program));
+            return {};
+        }
+        // Nothing more is read: its pipe must not wake this process.
+        m_process.closeReadChannel(QProcess::StandardOutput);
+        return path;
+    }
+
+private:
+    QProcess m_process;
+};
+
+// Built beside this program's folder in the build tree (build/sim/zorvan-sim).
+QString simulator_program()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const QString& candidate : {dir + QStringLiteral("/../sim/zorvan-sim"), dir + QStringLiteral("/zorvan-sim")}) {
+        if (QFileInfo(candidate).isExecutable())
+            return QFileInfo(candidate).canonicalFilePath();
+    }
+    return {};
+}
+
+int run_over_pty(std::chrono::seconds length)
+{
+    const QString program = simulator_program();
+    if (program.isEmpty()) {
+        std::fprintf(stderr, "poll_cycle_bench: zorvan-sim not found beside the build's bench folder; build the zorvan-sim target\n");
+        return 1;
+    }
+    // A pseudo-terminal passes characters at once, so the simulator's reply latency
+    // stands in for the line time of the four characters as well, to keep the cycle
+    // (and so the work per second) that of the 2400-baud line.
+    const nanoseconds char_time = char_time_of_line();
+    const milliseconds line_time = std::chrono::floor<milliseconds>((level_request_length + level_reply_length) * char_time);
+    const milliseconds latency = reply_latency + line_time;
+
+    Simulator simulator;
+    const QString device = simulator.start(program, latency);
+    if (device.isEmpty())
+        return 1;
+
+    zorvan::QtEventLoop loop;
+    zorvan::QtSerialPort port;
+    port.set_device_path(device);
+    if (!port.set_settings(line_settings))
+        return 1;
+    zorvan::LinkState state;
+    zorvan::ReceiverLink link{state, port, loop};
+    link.senden().set_interval(pacing);
+    link.rs232_switch_click();
+    if (!port.is_open()) {
+        std::fprintf(stderr, "poll_cycle_bench: cannot open %s\n", qPrintable(device));
+        return 1;
+    }
+
+    const auto result = measure(link, loop, length);
+    if (!result) {
+        std::fprintf(stderr, "poll_cycle_bench: the poll cycle did not run over %s\n", qPrintable(device));
+        return 1;
+    }
+    const Bound bound{pacing + latency,
+                      QStringLiteral("tick %1 ms + simulator latency %2 ms: %3 ms reply + %4 ms for the %5 characters "
+                                     "at 2400 baud, which a pseudo-terminal does not take")
+                          .arg(ms_text(pacing)).arg(latency.count()).arg(reply_latency.count())
+                          .arg(line_time.count()).arg(level_request_length + level_reply_length)};
+    report(qPrintable(QStringLiteral("pty (zorvan-sim as a child process on %1, console over QSerialPort)").arg(device)),
+           bound, *result);
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int seconds = seconds_from(argc, argv);
-    QCoreApplication app(argc, argv);
-
-    zorvan::QtEventLoop loop;
-    zorvan::SimulatedSetup sim{loop, zorvan::InitialCts::Low};
-    sim.receiver.set_reply_latency(reply_latency);
-    if (!sim.line.set_settings(QStringLiteral("2400,e,7,2")))
-        return 1;
-    zorvan::LinkState state;
-    zorvan::ReceiverLink link{state, sim.line, loop};
-    link.senden().set_interval(pacing);
-
-    // Counting starts at a level reply once the cycle has settled, and ends at one.
-    std::optional<Window> window;
-    nanoseconds last_reading{};
-    link.set_level_hook([&](const QString&) {
-        const nanoseconds now = loop.now();
-        if (!window) {
-            if (now >= warm_up)
-                window = Window{now, 0, cpu_seconds()};
-            return;
-        }
-        ++window->readings;
-        last_reading = now;
-    });
-
-    link.rs232_switch_click();
-    sim.line.set_cts(true);
-    QTimer::singleShot(warm_up + std::chrono::seconds(seconds), &app, &QCoreApplication::quit);
-    app.exec();
-
-    if (!window || window->readings == 0) {
-        std::fprintf(stderr, "no level readings\n");
-        return 1;
+    const auto options = parse(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: %s [seconds 1..3600, default 10] [--pty]\n", argv[0]);
+        return 2;
     }
-    const double wall = duration<double>(last_reading - window->start).count();
-    const double cpu = cpu_seconds() - window->cpu_at_start;
-    const double rate = window->readings / wall;
-    const nanoseconds cycle = pacing + sim.line.char_time() + reply_latency + level_reply_length * sim.line.char_time();
-    const double most = 1.0 / duration<double>(cycle).count();
-
-    std::printf("measured over          %.2f s\n", wall);
-    std::printf("level readings/s       %.2f\n", rate);
-    std::printf("most the line allows   %.2f  (cycle %.2f ms: tick + 1 char out + %lld ms latency + %d chars back)\n",
-                most, duration<double, std::milli>(cycle).count(),
-                static_cast<long long>(reply_latency.count()), level_reply_length);
-    std::printf("ratio                  %.3f  (goal >= 0.95)\n", rate / most);
-    std::printf("CPU s per wall s       %.4f  (goal <= 0.01)\n", cpu / wall);
-    return 0;
+    QCoreApplication app(argc, argv);
+    return options->pty ? run_over_pty(options->length) : run_in_process(options->length);
 }
