@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace zorvan {
