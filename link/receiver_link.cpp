@@ -273,7 +273,8 @@ void ReceiverLink::senden_tick()
     }
     if (sende[index] == u',')
         sende[index] = u'.';
-    m_port.write(QByteArray(1, sende[index].toLatin1()));
+    // A character the line cannot carry goes out as '?', never as a NUL.
+    m_port.write(QStringView(&sende[index], 1).toLatin1());
     if (m_state.send_pos < sende.size()) {
         ++m_state.send_pos;
         return;

@@ -72,6 +72,23 @@ TEST_F(Transmitter, SendsCommasAsPoints)
     }
 }
 
+TEST_F(Transmitter, SendsCharactersTheLineCannotCarryAsQuestionMarks)
+{
+    // Latin-1 goes out byte for byte; anything above it must not become a NUL.
+    const std::pair<QString, QByteArray> cases[] = {
+        {QStringLiteral("9450\u20ac"), QByteArray("9450?")},
+        {QStringLiteral("\u03a9"), QByteArray("?")},
+        {QStringLiteral("\u0100"), QByteArray("?")},
+        {QStringLiteral("\u00e9\u00ff"), QByteArray("\xe9\xff")},
+    };
+    for (const auto& [text, wire] : cases) {
+        line.clear_sent();
+        start(text);
+        loop.advance(200ms);
+        EXPECT_EQ(line.sent_text(), wire) << text.toStdString();
+    }
+}
+
 TEST_F(Transmitter, ClosingMidTextHoldsThePlaceAndReopeningResumesThere)
 {
     start(QStringLiteral("D01m1C01"));
