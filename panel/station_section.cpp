@@ -165,14 +165,26 @@ void StationSection::newdate_Click()
 
 void StationSection::deldate_Click()
 {
-    if (m_store.has_current()
-        && m_prompter.ask_yes_no(QStringLiteral("Datensatz Löschen"), m_boxes[Name]->text() + QStringLiteral(" löschen?"))) {
-        StoreStatus status;
-        change_records([&] { status = m_store.delete_current(); });
-        if (!status)
-            report(status.message);
-    }
+    if (m_store.has_current())
+        delete_asked_about();
     m_enter->setFocus(Qt::OtherFocusReason);
+}
+
+// The question keeps events flowing, so a status frame can move the list while it is
+// open: the station deleted is the one named in it, and none when that one is gone.
+void StationSection::delete_asked_about()
+{
+    const Bookmark asked_about = m_store.bookmark();
+    if (!m_prompter.ask_yes_no(QStringLiteral("Datensatz Löschen"), m_boxes[Name]->text() + QStringLiteral(" löschen?")))
+        return;
+    StoreStatus status;
+    change_records([&] {
+        m_store.go_to(asked_about);
+        if (m_store.bookmark() == asked_about)
+            status = m_store.delete_current();
+    });
+    if (!status)
+        report(status.message);
 }
 
 void StationSection::neu_vom_rx_Click()

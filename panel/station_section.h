@@ -45,6 +45,7 @@ private:
     void box_LostFocus(Box box);
     void newdate_Click();
     void deldate_Click();
+    void delete_asked_about();
     void neu_vom_rx_Click();
     void suchen_Click();
     void sort_Click(const QString& when_set, const QString& when_unset);

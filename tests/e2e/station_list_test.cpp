@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,11 +24,15 @@ public:
     bool ask_yes_no(const QString& title, const QString& text) override
     {
         questions << title + u'|' + text;
+        if (while_asking)
+            while_asking();
         return answer;
     }
     void report_error(const QString&, const QString& text) override { errors << text; }
 
     bool answer = true;
+    // Runs while the question is open, as the desktop's dialog keeps the events flowing.
+    std::function<void()> while_asking;
     QStringList questions;
     QStringList errors;
 };
@@ -227,6 +232,31 @@ TEST_F(StationListTest, DeletingAsksFirstAndDeletesOnlyOnYes)
     EXPECT_EQ(shown_station(), "Radio A");
     EXPECT_EQ(grid()->model()->rowCount(), 1);
     EXPECT_EQ(QApplication::focusWidget(), get("ENTER"));
+}
+
+TEST_F(StationListTest, DeletingRemovesTheStationAskedAboutEvenWhenTheListMovedMeanwhile)
+{
+    open_stations({station("Radio A", 7000), station("Radio B", 9450), station("Radio C", 12000)});
+    click("DB_AKTIV");
+    ASSERT_TRUE(open_and_reach_level_phase());
+    click_row(0);
+    ASSERT_EQ(link_state().nicht_suchen, 0);
+    prompter.while_asking = [this] {
+        click("Zorvan_MOD_A1");
+        loop.advance(3s);
+        ASSERT_EQ(shown_station(), "Radio B") << "a status frame moved the list to the receiver";
+    };
+    click("deldate");
+    EXPECT_EQ(prompter.questions, QStringList{"Datensatz Löschen|Radio A löschen?"});
+    EXPECT_EQ(file_records(), (std::vector<StationRecord>{station("Radio B", 9450), station("Radio C", 12000)}));
+
+    // A fresh record from "Neu" is dropped when the list moves away: nothing is deleted.
+    click("newdate");
+    link_state().nicht_suchen = 0;
+    click("deldate");
+    EXPECT_EQ(prompter.questions.size(), 2);
+    EXPECT_EQ(file_records(), (std::vector<StationRecord>{station("Radio B", 9450), station("Radio C", 12000)}));
+    EXPECT_TRUE(prompter.errors.isEmpty());
 }
 
 TEST_F(StationListTest, AnEditIsWrittenBeforeTheRowMoves)
