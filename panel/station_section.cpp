@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
@@ -51,7 +52,7 @@ bool operator_focus_change(const QEvent* event)
 } // namespace
 
 StationSection::StationSection(Ulmat& window, StationStore& store, Prompter& prompter)
-    : m_link(window.link()), m_flags(window.flags()), m_store(store), m_prompter(prompter),
+    : m_window(window), m_link(window.link()), m_flags(window.flags()), m_store(store), m_prompter(prompter),
       m_model(new StationTableModel(store, this))
 {
     m_boxes = {control<QLineEdit>(window, "DB_Stationsname"), control<QLineEdit>(window, "DB_Frequenz"),
@@ -75,7 +76,15 @@ StationSection::StationSection(Ulmat& window, StationStore& store, Prompter& pro
         disable(store.open_error());
 }
 
-StationSection::~StationSection() { m_link.set_locate_hook({}); }
+// The window may go without closing (the session ends, the program is torn down): an
+// edit still typed is written then, with no one left to ask but the terminal.
+StationSection::~StationSection()
+{
+    m_link.set_locate_hook({});
+    const StoreStatus status = write_typed();
+    if (!status)
+        std::fprintf(stderr, "zorvan-console: %s\n", qPrintable(status.message));
+}
 
 void StationSection::dress_grid()
 {
@@ -94,6 +103,7 @@ void StationSection::dress_grid()
 
 void StationSection::wire()
 {
+    m_window.installEventFilter(this);
     for (QLineEdit* box : m_boxes)
         box->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
@@ -132,7 +142,14 @@ void StationSection::disable(const QString& reason)
 bool StationSection::eventFilter(QObject* watched, QEvent* event)
 {
     const auto type = event->type();
-    if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && operator_focus_change(event)) {
+    if (watched == &m_window) {
+        // Nothing typed is lost by closing: when the edit cannot be written, the window
+        // stays open with the texts kept so the operator can put them right.
+        if (type == QEvent::Close && !write_edits()) {
+            event->ignore();
+            return true;
+        }
+    } else if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && operator_focus_change(event)) {
         const auto box = std::find(m_boxes.begin(), m_boxes.end(), watched);
         if (box != m_boxes.end())
             type == QEvent::FocusIn ? box_GotFocus() : box_LostFocus(Box(box - m_boxes.begin()));
@@ -336,26 +353,29 @@ bool StationSection::edited() const
 
 bool StationSection::write_edits()
 {
+    const StoreStatus status = write_typed();
+    if (!status)
+        report(status.message);
+    return status.ok;
+}
+
+StoreStatus StationSection::write_typed()
+{
     if (!m_store.has_current() || !edited())
-        return true;
+        return {};
     const QString typed = m_boxes[Frequency]->text().trimmed();
     std::optional<double> qrg;
     if (!typed.isEmpty()) {
         qrg = parse_qrg(typed);
-        if (!qrg) {
-            report(QStringLiteral("\"%1\" ist keine Frequenz. Bitte die Frequenz in kHz eingeben, "
-                                  "z. B. 9450,00.").arg(typed));
-            return false;
-        }
+        if (!qrg)
+            return StoreStatus::failure(QStringLiteral("\"%1\" ist keine Frequenz. Bitte die Frequenz in kHz "
+                                                       "eingeben, z. B. 9450,00.").arg(typed));
     }
     const StoreStatus status =
         m_store.update({m_boxes[Name]->text(), qrg, m_boxes[Mode]->text(), m_boxes[Bandwidth]->text()});
-    if (!status) {
-        report(status.message);
-        return false;
-    }
-    show_current();
-    return true;
+    if (status)
+        show_current();
+    return status;
 }
 
 bool StationSection::check_writable()

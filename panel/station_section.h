@@ -17,6 +17,7 @@ class StationStore;
 class StationTableModel;
 class Ulmat;
 struct PanelFlags;
+struct StoreStatus;
 
 // The database section of the window: the station grid over the record set, the four
 // edit boxes bound to its current record, and the buttons around them. The list
@@ -66,9 +67,12 @@ private:
     // Writes what the boxes hold into the current record; false, with the texts kept and
     // the operator told why, when that cannot be done.
     bool write_edits();
+    // The same, handing the failure back instead of telling the operator.
+    StoreStatus write_typed();
     bool check_writable();
     void report(const QString& text);
 
+    Ulmat& m_window;
     ReceiverLink& m_link;
     PanelFlags& m_flags;
     StationStore& m_store;

@@ -289,6 +289,32 @@ TEST_F(StationListTest, AFrequencyThatIsNoNumberIsRefusedAndStaysInTheBox)
     EXPECT_EQ(file_records().front(), station("Radio A", 7010));
 }
 
+TEST_F(StationListTest, ClosingTheWindowWritesTheTypedEditOrStaysOpenWhenItCannot)
+{
+    open_stations({station("Radio A", 7000), station("Radio B", 8000)});
+    type_into("DB_Frequenz", QStringLiteral("70x0"));
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_EQ(prompter.errors.size(), 1);
+    EXPECT_TRUE(prompter.errors[0].contains(QStringLiteral("\"70x0\" ist keine Frequenz")));
+    EXPECT_EQ(box("DB_Frequenz")->text(), "70x0");
+    EXPECT_EQ(file_records().front(), station("Radio A", 7000));
+
+    type_into("DB_Frequenz", QStringLiteral("7005"));
+    type_into("DB_Stationsname", QStringLiteral("Radio A neu"));
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(file_records().front(), station("Radio A neu", 7005));
+    EXPECT_EQ(prompter.errors.size(), 1);
+}
+
+TEST_F(StationListTest, AnEditIsWrittenWhenTheSectionGoesWithoutTheWindowClosing)
+{
+    open_stations({station("Radio A", 7000)});
+    type_into("DB_Stationsname", QStringLiteral("Radio A neu"));
+    section.reset();
+    EXPECT_EQ(file_records().front(), station("Radio A neu", 7000));
+}
+
 TEST_F(StationListTest, BothSortButtonsShareOneToggleAndKeepTheCurrentStation)
 {
     open_stations({station("Beta", 9000), station("alpha", 6000), station("Beta", 7000)});
