@@ -1,5 +1,7 @@
 #include "receiver_link.h"
 
+#include <algorithm>
+
 namespace zorvan {
 
 using namespace std::chrono_literals;
@@ -15,6 +17,8 @@ constexpr int no_receive_events = 0;
 // Start, seven data bits, parity and two stop bits.
 constexpr int bits_per_character = 11;
 constexpr int quiet_characters = 3;
+// USB serial adapters deliver input in chunks up to 16 ms apart; less would cut frames.
+constexpr auto shortest_frame_quiet_period = 20ms;
 constexpr int design_baud = 2400;
 
 int baud_of(const QString& settings)
@@ -58,7 +62,7 @@ std::chrono::milliseconds ReceiverLink::frame_quiet_period() const
 {
     const std::chrono::nanoseconds quiet{std::chrono::nanoseconds(1s).count() * bits_per_character
                                          * quiet_characters / baud_of(m_port.settings())};
-    return std::chrono::ceil<std::chrono::milliseconds>(quiet);
+    return std::max(std::chrono::ceil<std::chrono::milliseconds>(quiet), shortest_frame_quiet_period);
 }
 
 void ReceiverLink::set_threshold(int threshold)

@@ -58,7 +58,8 @@ public:
     SwitchColour switch_colour() const { return m_switch_colour; }
 
     // How long the line must stay quiet before a status frame shorter than a full one is
-    // read: three character times at the port's baud rate.
+    // read: three character times at the port's baud rate, but no less than a USB
+    // adapter's gap between chunks of input.
     std::chrono::milliseconds frame_quiet_period() const;
 
 private:

@@ -334,11 +334,18 @@ TEST_F(PollCycle, ClosingThePortDuringThePauseEndsItAndShowsTheClosedPort)
     EXPECT_EQ(link.switch_colour(), SwitchColour::PortClosed);
 }
 
-TEST_F(PollCycle, QuietPeriodFollowsTheBaudRate)
+TEST_F(PollCycle, QuietPeriodIsThreeCharacterTimesButNoLessThanAUsbChunkGap)
 {
-    EXPECT_EQ(link.frame_quiet_period(), 14ms);
-    ASSERT_TRUE(line.set_settings(QStringLiteral("9600,e,7,2")));
-    EXPECT_EQ(link.frame_quiet_period(), 4ms);
+    const std::pair<const char*, std::chrono::milliseconds> cases[] = {
+        {"300,e,7,2", 110ms},
+        {"1200,e,7,2", 28ms},
+        {"2400,e,7,2", 20ms},
+        {"9600,e,7,2", 20ms},
+    };
+    for (const auto& [settings, quiet] : cases) {
+        ASSERT_TRUE(line.set_settings(QString::fromLatin1(settings)));
+        EXPECT_EQ(link.frame_quiet_period(), quiet) << settings;
+    }
 }
 
 // --- Status frames that do not come whole -----------------------------------------
@@ -374,14 +381,32 @@ TEST_F(StatusFrameArrival, FrameInPiecesIsReadWhole)
     EXPECT_LE(frames[0].at - line.received().back().at, 1ms);
 }
 
+TEST_F(StatusFrameArrival, FrameWithAUsbAdapterGapIsReadWhole)
+{
+    // A USB adapter hands the frame over as 10 characters, then the last 3 some 16 ms later.
+    const QByteArray frame = wire(frames::status_rows[0].wire);
+    line.send(frame.left(10));
+    ASSERT_TRUE(run_until([&] { return line.received().size() == 10; }, 1s));
+    const nanoseconds tenth = line.received().back().at;
+    loop.advance(std::chrono::ceil<std::chrono::milliseconds>(tenth + 16ms - line.char_time()) - loop.now());
+    line.send(frame.mid(10));
+    ASSERT_TRUE(run_until([&] { return !frames.empty(); }, 1s));
+    ASSERT_GE(line.received()[10].at - tenth, 16ms);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].frame.frequency_text, QStringLiteral("09450,00"));
+    EXPECT_EQ(frames[0].frame.mode_digit, QStringLiteral("1"));
+    EXPECT_EQ(frames[0].frame.body_length, frames::status_rows[0].body_length);
+}
+
 TEST_F(StatusFrameArrival, ShortFrameIsReadOnceTheLineFallsQuiet)
 {
     const QByteArray frame = wire(frames::status_rows[0].wire).left(12);
     line.send(frame);
     ASSERT_TRUE(run_until([&] { return !frames.empty(); }, 1s));
     const nanoseconds quiet = frames[0].at - line.received().back().at;
-    EXPECT_GE(quiet, 3 * line.char_time());
-    EXPECT_LE(quiet, 3 * line.char_time() + 2ms);
+    const nanoseconds quiet_period = std::max<nanoseconds>(3 * line.char_time(), 20ms);
+    EXPECT_GE(quiet, quiet_period);
+    EXPECT_LE(quiet, quiet_period + 2ms);
     EXPECT_EQ(frames[0].frame.body_length, 10);
 }
 
