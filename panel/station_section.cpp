@@ -49,6 +49,18 @@ bool operator_focus_change(const QEvent* event)
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
+// The whole kHz of a frequency text. Before the first status frame there is no text,
+// which reads as 0: the lowest station is found.
+std::optional<qint64> whole_khz(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0;
+    const auto khz = parse_qrg(text);
+    if (!khz)
+        return std::nullopt;
+    return static_cast<qint64>(std::trunc(*khz));
+}
+
 } // namespace
 
 StationSection::StationSection(Ulmat& window, StationStore& store, Prompter& prompter)
@@ -294,14 +306,13 @@ void StationSection::follow_receiver()
 
 void StationSection::locate(const QString& frequency_text)
 {
-    const auto khz = parse_qrg(frequency_text);
-    if (!khz || !write_edits())
+    const auto whole = whole_khz(frequency_text);
+    if (!whole || !write_edits())
         return;
-    const auto whole = static_cast<qint64>(std::trunc(*khz));
     change_records([&] {
         m_store.sort(QStringLiteral("QRG ASC"));
         m_store.move_first();
-        m_store.find(QStringLiteral("QRG >=%1").arg(whole));
+        m_store.find(QStringLiteral("QRG >=%1").arg(*whole));
     });
 }
 

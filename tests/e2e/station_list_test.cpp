@@ -142,16 +142,24 @@ TEST_F(StationListTest, SuchenFindsTheNextStationUpWithoutTuningAndRestoresTheSw
 {
     open_stations({station("Radio C", 7100), station("Radio A", 7000), station("Radio B", 7050)});
     click("RS232_switch");
-    link_state().Suchfrequenz = QStringLiteral("07055,00");
     link_state().command_pending = false;
-
-    click("suchen");
-    EXPECT_EQ(shown_station(), "Radio C");
-    EXPECT_EQ(grid_row(), 2) << "the list is now in rising frequency order";
-    EXPECT_EQ(get<QPushButton>("DB_AKTIV")->text(), "Datenbank aktiv");
-    EXPECT_TRUE(get<QPushButton>("DB_AKTIV")->isChecked());
-    EXPECT_FALSE(link_state().command_pending) << "finding a station does not tune to it";
-    EXPECT_EQ(QApplication::focusWidget(), grid());
+    struct Row {
+        const char* frequency;
+        const char* found;
+        int row; // in rising frequency order
+    };
+    // Before any status frame the frequency text is empty and reads as 0 kHz.
+    for (const Row& row : {Row{"", "Radio A", 0}, Row{"07055,00", "Radio C", 2}}) {
+        SCOPED_TRACE(row.frequency);
+        link_state().Suchfrequenz = QString::fromUtf8(row.frequency);
+        click("suchen");
+        EXPECT_EQ(shown_station(), row.found);
+        EXPECT_EQ(grid_row(), row.row);
+        EXPECT_EQ(get<QPushButton>("DB_AKTIV")->text(), "Datenbank aktiv");
+        EXPECT_TRUE(get<QPushButton>("DB_AKTIV")->isChecked());
+        EXPECT_FALSE(link_state().command_pending) << "finding a station does not tune to it";
+        EXPECT_EQ(QApplication::focusWidget(), grid());
+    }
 }
 
 TEST_F(StationListTest, VomEmpfaengerStoresTheReceiversSettingOnlyOnceItHasOne)
