@@ -45,6 +45,15 @@ constexpr bool line_takes_one_and_half_stop_bits = true;
 constexpr bool line_takes_one_and_half_stop_bits = false;
 #endif
 
+// A device that is gone fails its modem-line query (ResourceError), reads end of file
+// over and over (ReadError) or fails its writes (WriteError); each way the line is lost,
+// and a port still shown open would fail every write.
+constexpr std::array line_lost_errors{
+    QSerialPort::ResourceError,
+    QSerialPort::ReadError,
+    QSerialPort::WriteError,
+};
+
 constexpr int fewest_data_bits = 5;
 constexpr int most_data_bits = 8;
 
@@ -234,9 +243,7 @@ void QtSerialPort::on_ready_read()
 
 void QtSerialPort::on_error(QSerialPort::SerialPortError error)
 {
-    // A device that is gone fails its modem-line query (ResourceError) and reads
-    // end of file (ReadError) over and over; either way the line is lost.
-    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+    if (std::find(line_lost_errors.begin(), line_lost_errors.end(), error) == line_lost_errors.end())
         return;
     if (m_lost_opening == m_opening)
         return;
