@@ -3,6 +3,7 @@
 #include "key_table.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 namespace zorvan {
@@ -28,7 +29,8 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_window || event->type() != QEvent::KeyPress)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    const int code = virtual_key_code(key->key(), key->modifiers());
+    const int code = virtual_key_code({key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                                       QGuiApplication::platformName()});
     if (code == 0)
         return false;
     const QPointer<QObject> had_focus = m_window->focusObject();

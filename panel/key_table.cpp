@@ -55,9 +55,16 @@ int look_up(const std::array<KeyCode, N>& table, int qt_key)
     return found == table.end() ? 0 : found->code;
 }
 
-} // namespace
+// X key codes (evdev + 8) of the main-row digits 1..9, 0; Wayland reports the same.
+constexpr quint32 x_digit_row_first = 10;
+constexpr quint32 x_digit_row_last = 19;
 
-int virtual_key_code(int qt_key, Qt::KeyboardModifiers modifiers)
+bool reports_x_key_codes(const QString& platform)
+{
+    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+}
+
+int code_from_symbol(int qt_key, Qt::KeyboardModifiers modifiers)
 {
     if (modifiers.testFlag(Qt::KeypadModifier)) {
         if (const int code = look_up(keypad_codes, qt_key))
@@ -69,6 +76,27 @@ int virtual_key_code(int qt_key, Qt::KeyboardModifiers modifiers)
     if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F24)
         return 112 + (qt_key - Qt::Key_F1);
     return look_up(named_codes, qt_key);
+}
+
+// The key under the finger, whatever symbol Shift or the layout put on it.
+int code_from_physical_key(const KeyPress& key)
+{
+    if (key.platform == QLatin1String("windows"))
+        return static_cast<int>(key.native_virtual_key);
+    if (!reports_x_key_codes(key.platform) || key.native_scan_code < x_digit_row_first
+        || key.native_scan_code > x_digit_row_last)
+        return 0;
+    const auto digit = (key.native_scan_code - x_digit_row_first + 1) % 10;
+    return Qt::Key_0 + static_cast<int>(digit);
+}
+
+} // namespace
+
+int virtual_key_code(const KeyPress& key)
+{
+    if (const int code = code_from_symbol(key.qt_key, key.modifiers))
+        return code;
+    return code_from_physical_key(key);
 }
 
 const char* command_key_control(int code)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <Qt>
 
 namespace zorvan {
@@ -12,9 +13,21 @@ constexpr int numpad9 = 105;
 constexpr int decimal = 110;
 } // namespace vk
 
-// The desktop's virtual key code of a key as Qt reports it; the keypad modifier tells
-// the number pad from the main keys. 0 for a key without a code here.
-int virtual_key_code(int qt_key, Qt::KeyboardModifiers modifiers);
+// A key press as the desktop reports it: Qt's key (the symbol the layout and Shift give),
+// the modifiers, and the platform's own codes of the physical key.
+struct KeyPress {
+    int qt_key = 0;
+    Qt::KeyboardModifiers modifiers;
+    quint32 native_scan_code = 0;
+    quint32 native_virtual_key = 0;
+    // QGuiApplication::platformName(): how to read the native codes.
+    QString platform;
+};
+
+// The desktop's virtual key code of a key; the keypad modifier tells the number pad from
+// the main keys. A main-row digit keeps its code under Shift ('!' is still 1), read from
+// the physical key. 0 for a key without a code here.
+int virtual_key_code(const KeyPress& key);
 
 // The control whose Click a command key runs, or nullptr.
 const char* command_key_control(int code);

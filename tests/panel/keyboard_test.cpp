@@ -1,3 +1,4 @@
+#include "key_table.h"
 #include "panel_fixture.h"
 
 #include <QLineEdit>
@@ -77,6 +78,35 @@ TEST_F(KeyboardTest, command_keys_run_their_controls_whatever_the_modifiers)
         EXPECT_EQ(state().next_command, row.command ? QString::fromUtf8(row.command) : earlier);
         EXPECT_EQ(qrg()->text(), QString::fromUtf8(row.qrg));
     }
+}
+
+// The desktop gives the shifted symbol of a main-row digit; the key code stays the digit's.
+TEST(KeyCode, shift_keeps_a_main_row_digit_and_the_symbol_wins_where_it_has_a_code)
+{
+    struct Row {
+        const char* what;
+        KeyPress key;
+        int code;
+    };
+    const auto shift = Qt::ShiftModifier;
+    const auto pad = Qt::KeypadModifier;
+    const QString xcb = QStringLiteral("xcb");
+    const Row rows[] = {
+        {"Shift+1 under X", {Qt::Key_Exclam, shift, 10, 0, xcb}, 49},
+        {"Shift+7, German layout", {Qt::Key_Slash, shift, 16, 0, xcb}, 55},
+        {"Shift+9 under Wayland", {Qt::Key_ParenLeft, shift, 18, 0, QStringLiteral("wayland")}, 57},
+        {"Shift+0 under X", {Qt::Key_Equal, shift, 19, 0, xcb}, 48},
+        {"Shift+1 on Windows", {Qt::Key_Exclam, shift, 2, 0x31, QStringLiteral("windows")}, 49},
+        {"Shift+1 without native codes", {Qt::Key_Exclam, shift, 0, 0, QStringLiteral("offscreen")}, 0},
+        {"'+' beside the digit row", {Qt::Key_Plus, Qt::NoModifier, 35, 0, xcb}, 0},
+        {"keypad /, scan code outside the row", {Qt::Key_Slash, pad, 106, 0, xcb}, 111},
+        {"keypad 7", {Qt::Key_7, pad, 79, 0, xcb}, 103},
+        {"Shift+F1", {Qt::Key_F1, shift, 67, 0, xcb}, 112},
+        {"plain u", {Qt::Key_U, Qt::NoModifier, 30, 0, xcb}, 85},
+        {"Shift+Delete", {Qt::Key_Delete, shift, 119, 0, xcb}, 46},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(virtual_key_code(row.key), row.code) << row.what;
 }
 
 TEST_F(KeyboardTest, in_the_channel_box_a_command_key_runs_and_is_typed_there_too)
