@@ -4,11 +4,9 @@
 #include "simulated_setup.h"
 #include "ulmat.h"
 #include "virtual_event_loop.h"
+#include "window_fixture.h"
 
-#include <QApplication>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -16,40 +14,14 @@
 namespace zorvan {
 
 // The console's window over the simulated line to the simulated receiver, all in
-// virtual time: nothing moves until the test advances the clock. The window is shown
-// and active, so clicks, keys and focus changes behave as on the desktop.
-class ConsoleTest : public ::testing::Test {
+// virtual time: nothing moves until the test advances the clock.
+class ConsoleTest : public WindowTest {
 protected:
     explicit ConsoleTest(InitialCts cts = InitialCts::Held) : sim(loop, cts), window(loop, sim.line) {}
 
-    void SetUp() override
-    {
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-
-    template <class Widget = QWidget>
-    Widget* get(const char* name)
-    {
-        auto* widget = window.findChild<Widget*>(QString::fromUtf8(name));
-        EXPECT_NE(widget, nullptr) << "no control " << name;
-        return widget;
-    }
+    QWidget& shown_window() override { return window; }
 
     void click(const char* name) { QTest::mouseClick(get(name), Qt::LeftButton); }
-
-    // Keys go to the window as the desktop sends them, to whatever has the focus.
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::keyClick(window.windowHandle(), key, modifiers);
-    }
-
-    QString focused() const
-    {
-        const QWidget* widget = QApplication::focusWidget();
-        return widget ? widget->objectName() : QStringLiteral("(none)");
-    }
 
     void advance(std::chrono::nanoseconds span) { loop.advance(span); }
 

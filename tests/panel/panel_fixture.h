@@ -4,11 +4,7 @@
 #include "simulated_line.h"
 #include "ulmat.h"
 #include "virtual_event_loop.h"
-
-#include <QApplication>
-#include <QTest>
-
-#include <gtest/gtest.h>
+#include "window_fixture.h"
 
 #include <array>
 
@@ -23,34 +19,9 @@ inline constexpr std::array<const char*, 8> bandwidth_keys{
     "Zorvan_3100HZ", "Zorvan_6000HZ", "Zorvan_USB3K", "Zorvan_LSB3K"};
 
 // The window over a closed simulated line, shown and active so focus events flow.
-class PanelTest : public ::testing::Test {
+class PanelTest : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-
-    template <class Widget = QWidget>
-    Widget* get(const char* name)
-    {
-        auto* widget = window.findChild<Widget*>(QString::fromUtf8(name));
-        EXPECT_NE(widget, nullptr) << "no control " << name;
-        return widget;
-    }
-
-    // Keys go to the window as the desktop sends them, to whatever has the focus.
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::keyClick(window.windowHandle(), key, modifiers);
-    }
-
-    QString focused() const
-    {
-        const QWidget* widget = QApplication::focusWidget();
-        return widget ? widget->objectName() : QStringLiteral("(none)");
-    }
+    QWidget& shown_window() override { return window; }
 
     VirtualEventLoop loop;
     SimulatedLine line{loop};
