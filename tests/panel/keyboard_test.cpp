@@ -8,20 +8,7 @@
 namespace zorvan {
 namespace {
 
-const QString earlier = QStringLiteral("D01m3C01");
-
-class KeyboardTest : public PanelTest {
-protected:
-    QLineEdit* channel() { return get<QLineEdit>("Channel"); }
-    QLineEdit* qrg() { return get<QLineEdit>("QRG"); }
-    LinkState& state() { return window.link_state(); }
-
-    void settle()
-    {
-        state().next_command = earlier;
-        state().command_pending = false;
-    }
-};
+class KeyboardTest : public PanelTest {};
 
 TEST_F(KeyboardTest, a_frequency_keyed_on_the_number_pad_goes_out_with_enter)
 {

@@ -8,20 +8,14 @@
 namespace zorvan {
 namespace {
 
-const QString earlier = QStringLiteral("D01m3C01");
 constexpr int silent_ticks = 5;
 
 class PanelCommandsTest : public PanelTest {
 protected:
-    QLineEdit* channel() { return get<QLineEdit>("Channel"); }
-    QLineEdit* qrg() { return get<QLineEdit>("QRG"); }
-    LinkState& state() { return window.link_state(); }
-
     // A command queued earlier, not yet sent, and the watchdog counting silence.
     void settle()
     {
-        state().next_command = earlier;
-        state().command_pending = false;
+        PanelTest::settle();
         state().totman = silent_ticks;
     }
 

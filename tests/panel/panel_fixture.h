@@ -6,6 +6,8 @@
 #include "virtual_event_loop.h"
 #include "window_fixture.h"
 
+#include <QLineEdit>
+
 #include <array>
 
 namespace zorvan {
@@ -22,6 +24,19 @@ inline constexpr std::array<const char*, 8> bandwidth_keys{
 class PanelTest : public WindowTest {
 protected:
     QWidget& shown_window() override { return window; }
+
+    QLineEdit* channel() { return get<QLineEdit>("Channel"); }
+    QLineEdit* qrg() { return get<QLineEdit>("QRG"); }
+    LinkState& state() { return window.link_state(); }
+
+    // A command queued earlier and not yet sent.
+    void settle()
+    {
+        state().next_command = earlier;
+        state().command_pending = false;
+    }
+
+    static inline const QString earlier = QStringLiteral("D01m3C01");
 
     VirtualEventLoop loop;
     SimulatedLine line{loop};
