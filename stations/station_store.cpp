@@ -164,18 +164,8 @@ StoreStatus StationStore::prepare_table()
         return failure(QStringLiteral("enthält keine Tabelle zorvantab und ist schreibgeschützt"));
     if (!m_db.transaction())
         return sql_failure(m_db.lastError());
-    if (!query.exec(QStringLiteral("CREATE TABLE zorvantab (Station TEXT, QRG REAL, M TEXT, B TEXT)"))) {
-        const QSqlError error = query.lastError();
-        m_db.rollback();
-        return sql_failure(error);
-    }
-    query.finish();
-    if (!m_db.commit()) {
-        const QSqlError error = m_db.lastError();
-        m_db.rollback();
-        return sql_failure(error);
-    }
-    return {};
+    const bool ok = query.exec(QStringLiteral("CREATE TABLE zorvantab (Station TEXT, QRG REAL, M TEXT, B TEXT)"));
+    return end_write(query, ok);
 }
 
 StoreStatus StationStore::load()
@@ -323,13 +313,8 @@ StoreStatus StationStore::update(const StationRecord& values)
         ok = query.exec();
         rowid = query.lastInsertId().toLongLong();
     }
-    const QSqlError error = query.lastError();
-    query.finish();
-    if (!ok || !m_db.commit()) {
-        const QSqlError reported = ok ? m_db.lastError() : error;
-        m_db.rollback();
-        return sql_failure(reported);
-    }
+    if (auto written = end_write(query, ok); !written)
+        return written;
     m_set.store_current(values, rowid);
     emit record_changed(position());
     return {};
@@ -347,14 +332,8 @@ StoreStatus StationStore::delete_current()
         QSqlQuery query(m_db);
         query.prepare(QStringLiteral("DELETE FROM zorvantab WHERE rowid = ?"));
         query.addBindValue(m_set.current_rowid());
-        const bool ok = query.exec();
-        const QSqlError error = query.lastError();
-        query.finish();
-        if (!ok || !m_db.commit()) {
-            const QSqlError reported = ok ? m_db.lastError() : error;
-            m_db.rollback();
-            return sql_failure(reported);
-        }
+        if (auto written = end_write(query, query.exec()); !written)
+            return written;
     }
     const int position = m_set.position();
     emit about_to_remove(position);
@@ -378,20 +357,12 @@ StoreStatus StationStore::append(const std::vector<StationRecord>& records)
     query.prepare(QStringLiteral("INSERT INTO zorvantab (Station, QRG, M, B) VALUES (?, ?, ?, ?)"));
     for (const StationRecord& record : records) {
         bind_fields(query, record);
-        if (!query.exec()) {
-            const QSqlError error = query.lastError();
-            query.finish();
-            m_db.rollback();
-            return sql_failure(error);
-        }
+        if (!query.exec())
+            return end_write(query, false);
         entries.push_back({record, query.lastInsertId().toLongLong()});
     }
-    query.finish();
-    if (!m_db.commit()) {
-        const QSqlError error = m_db.lastError();
-        m_db.rollback();
-        return sql_failure(error);
-    }
+    if (auto written = end_write(query, true); !written)
+        return written;
     const int first = size();
     emit about_to_insert(first, first + static_cast<int>(entries.size()) - 1);
     m_set.append(std::move(entries));
@@ -405,6 +376,17 @@ StoreStatus StationStore::failure(const QString& reason, const QString& detail) 
     if (!detail.isEmpty())
         text += QStringLiteral("\n(%1)").arg(detail);
     return StoreStatus::failure(text);
+}
+
+StoreStatus StationStore::end_write(QSqlQuery& query, bool ok)
+{
+    const QSqlError error = query.lastError();
+    query.finish();
+    if (ok && m_db.commit())
+        return {};
+    const QSqlError reported = ok ? m_db.lastError() : error;
+    m_db.rollback();
+    return sql_failure(reported);
 }
 
 StoreStatus StationStore::sql_failure(const QSqlError& error) const

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 
 #include <utility>
@@ -93,6 +94,9 @@ private:
     StoreStatus prepare_table();
     StoreStatus load();
     StoreStatus failure(const QString& reason, const QString& detail = {}) const;
+    // Ends the transaction of a write: commits when the query ran, else (or when the
+    // commit fails) rolls back and reports the query's error, or the commit's.
+    StoreStatus end_write(QSqlQuery& query, bool ok);
     StoreStatus sql_failure(const QSqlError& error) const;
     void close();
 
