@@ -64,14 +64,23 @@ private:
     int m_fd;
 };
 
-TEST(PtyReceiverTest, ConsoleTalksToTheReceiverThroughThePseudoTerminal)
-{
+// The receiver served on a fresh pseudo-terminal, on Qt's clock.
+class ServedReceiverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(pty.open(error)) << qPrintable(error);
+        pty.on_receive([this](char c) { receiver.receive(c); });
+    }
+
     PtyReceiver pty;
-    QString error;
-    ASSERT_TRUE(pty.open(error)) << qPrintable(error);
     QtEventLoop loop;
-    SimulatedReceiver receiver(pty, loop);
-    pty.on_receive([&](char c) { receiver.receive(c); });
+    SimulatedReceiver receiver{pty, loop};
+};
+
+TEST_F(ServedReceiverTest, ConsoleTalksToTheReceiverThroughThePseudoTerminal)
+{
 
     {
         Terminal console(pty.device_path());
@@ -107,14 +116,8 @@ TEST(PtyReceiverTest, LargeRepliesAreWrittenInFull)
 }
 
 // The console's own way in: a QSerialPort on the device path, as "Device=" gives it.
-TEST(PtyReceiverTest, QSerialPortTalksToTheReceiver)
+TEST_F(ServedReceiverTest, QSerialPortTalksToTheReceiver)
 {
-    PtyReceiver pty;
-    QString error;
-    ASSERT_TRUE(pty.open(error)) << qPrintable(error);
-    QtEventLoop loop;
-    SimulatedReceiver receiver(pty, loop);
-    pty.on_receive([&](char c) { receiver.receive(c); });
 
     QSerialPort port(pty.device_path());
     ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << qPrintable(port.errorString());
