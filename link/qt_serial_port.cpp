@@ -237,7 +237,23 @@ QByteArray QtSerialPort::read_all()
 void QtSerialPort::on_ready_read()
 {
     m_input += m_port->readAll();
-    if (m_threshold > 0 && m_input.size() >= m_threshold)
+    if (m_input.size() > input_limit)
+        m_input.remove(0, m_input.size() - input_limit);
+    if (!receive_due() || m_receive_posted)
+        return;
+    // QSerialPort holds back readyRead while its own handler runs: an event raised from
+    // here would leave a handler that waits (the pause after a status frame) deaf to
+    // the rest of the input. Raised from the loop instead, it can nest.
+    m_receive_posted = true;
+    QMetaObject::invokeMethod(&m_context, [this] { raise_receive(); }, Qt::QueuedConnection);
+}
+
+bool QtSerialPort::receive_due() const { return m_port && m_threshold > 0 && m_input.size() >= m_threshold; }
+
+void QtSerialPort::raise_receive()
+{
+    m_receive_posted = false;
+    if (receive_due())
         raise(SerialEvent::Receive);
 }
 

@@ -72,6 +72,8 @@ private:
     bool open();
     void close();
     void on_ready_read();
+    bool receive_due() const;
+    void raise_receive();
     void on_error(QSerialPort::SerialPortError error);
     void poll_lines();
     void lose_device(std::uint64_t opening);
@@ -91,6 +93,7 @@ private:
     bool m_cts = false;
     int m_threshold = 0;
     QByteArray m_input;
+    bool m_receive_posted = false;
 };
 
 } // namespace zorvan

@@ -1,6 +1,7 @@
 #include "receiver_link.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zorvan {
 
@@ -103,16 +104,31 @@ void ReceiverLink::rs232_switch_click()
         set_switch_colour(SwitchColour::PortClosed);
         return;
     }
+    // Whatever was under way belongs to the line as it was: none of it goes out on
+    // the new one, and no reply is awaited until the status request has gone.
+    m_senden->stop();
+    m_state.sende.clear();
+    m_poll_when_sent = false;
+    set_threshold(no_receive_events);
+    m_port.discard_input();
     set_switch_colour(SwitchColour::NoCts);
-    m_state.next_command = status_request;
+    // Queued, not only set: should a level poll run first (the port reopened inside
+    // the pause after a status frame), the status request follows its reply instead
+    // of waiting for a watchdog that the replies keep restarting.
+    queue(status_request);
     m_totmann->start();
 }
 
 void ReceiverLink::get_FST()
 {
     m_totmann->start();
-    if (m_senden->is_running())
+    if (m_senden->is_running()) {
+        // A slow transmitter may still be sending "A01" when the pause ends; the level
+        // poll follows its last character rather than never.
+        if (m_port.threshold() == no_receive_events)
+            m_poll_when_sent = true;
         return;
+    }
     if (!m_port.cts()) {
         // A port closed during the pause after a status frame stays shown as closed.
         set_switch_colour(m_port.is_open() ? SwitchColour::Normal : SwitchColour::PortClosed);
@@ -125,10 +141,13 @@ void ReceiverLink::get_FST()
     m_senden->start();
 }
 
-void ReceiverLink::get_FRQ()
+void ReceiverLink::get_FRQ() { send_command(m_state.next_command); }
+
+void ReceiverLink::send_command(const QString& command)
 {
     m_totmann->start();
     m_senden->stop();
+    m_poll_when_sent = false;
     m_state.command_pending = false;
     m_queued_since_sent = false;
     if (!m_port.cts())
@@ -136,8 +155,9 @@ void ReceiverLink::get_FRQ()
     set_switch_colour(SwitchColour::Active);
     set_threshold(status_threshold);
     m_port.discard_input();
-    m_state.sende = m_state.next_command;
+    m_state.sende = command;
     m_state.send_pos = 1;
+    m_command_answered = false;
     m_senden->start();
 }
 
@@ -146,6 +166,7 @@ void ReceiverLink::show_FRQ()
     // A key pressed while this frame was awaited keeps its command queued.
     if (!m_queued_since_sent)
         m_state.command_pending = false;
+    m_command_answered = true;
     m_senden->stop();
     const StatusFrame frame = decode_status(m_state.Buffer);
     m_state.last_qrg = frame.frequency_text;
@@ -202,8 +223,17 @@ void ReceiverLink::on_serial_event(SerialEvent event)
     }
 }
 
+bool ReceiverLink::text_under_way() const
+{
+    return m_senden->is_running() && !m_state.sende.isEmpty() && m_port.is_open();
+}
+
 void ReceiverLink::on_receive()
 {
+    // Nothing that comes before the request is out can be its reply; the last character
+    // discards it.
+    if (text_under_way())
+        return;
     const int threshold = m_port.threshold();
     if (threshold == level_threshold) {
         read_level_reply();
@@ -231,7 +261,9 @@ void ReceiverLink::frame_quiet_elapsed()
 
 void ReceiverLink::reply_arrived()
 {
+    // Any reply shows the receiver alive: silences apart from each other never add up.
     m_totmann->stop();
+    m_state.totman = 0;
     m_watchdog_fired_in_silence = false;
     m_state.Buffer = QString::fromLatin1(m_port.read_all());
 }
@@ -277,28 +309,50 @@ void ReceiverLink::senden_tick()
     }
     if (sende[index] == u',')
         sende[index] = u'.';
+    const bool last = m_state.send_pos >= sende.size();
+    // Until the last character is out the receiver cannot have answered: what came
+    // so far is noise, not the reply.
+    if (last && m_port.threshold() > no_receive_events) {
+        m_frame_quiet->stop();
+        m_port.discard_input();
+    }
     // A character the line cannot carry goes out as '?', never as a NUL.
     m_port.write(QStringView(&sende[index], 1).toLatin1());
-    if (m_state.send_pos < sende.size()) {
+    if (!last) {
         ++m_state.send_pos;
         return;
     }
     sende.clear();
     m_senden->stop();
+    if (std::exchange(m_poll_when_sent, false))
+        get_FST();
 }
 
 void ReceiverLink::totmann_tick()
 {
+    // Silence counts once the request is out: at slow pacing a command takes longer to
+    // send than the watchdog waits, and firing would restart it for ever.
+    if (text_under_way())
+        return;
     ++m_state.totman;
     if (m_state.totman <= 1 || !m_port.cts())
         return;
     m_state.totman = 0;
-    // The first firing repeats the last command; later ones in the same silence only ask
-    // for the status, so a step command is never repeated blindly.
-    if (m_watchdog_fired_in_silence)
-        m_state.next_command = status_request;
+    const QString& command = watchdog_command();
     m_watchdog_fired_in_silence = true;
-    get_FRQ();
+    send_command(command);
+}
+
+const QString& ReceiverLink::watchdog_command() const
+{
+    // A queued command goes out, and one sent without an answer is repeated once; else
+    // the receiver is only asked for its status, so a step or store it has already
+    // obeyed is never repeated. What it sends leaves the operator's command alone.
+    if (m_state.command_pending)
+        return m_state.next_command;
+    if (!m_command_answered && !m_watchdog_fired_in_silence)
+        return m_state.next_command;
+    return status_request;
 }
 
 } // namespace zorvan

@@ -71,6 +71,10 @@ private:
     void read_level_reply();
     void frame_quiet_elapsed();
     void reply_arrived();
+    // get_FRQ's work for any text: the watchdog may send another than next_command.
+    void send_command(const QString& command);
+    const QString& watchdog_command() const;
+    bool text_under_way() const;
 
     static constexpr int full_frame_length = 13;
 
@@ -82,6 +86,8 @@ private:
     std::unique_ptr<Timer> m_frame_quiet;       // single shot, restarted by each arrival
     bool m_queued_since_sent = false;           // a command was queued after get_FRQ sent one
     bool m_watchdog_fired_in_silence = false;   // no reply and no queue since the last firing
+    bool m_command_answered = true;             // the last command sent has had its status frame
+    bool m_poll_when_sent = false;              // the level poll waits for "A01" to go out
     SwitchColour m_switch_colour = SwitchColour::PortClosed;
     std::function<void()> m_locate_hook;
     std::function<void(const StatusFrame&)> m_status_hook;

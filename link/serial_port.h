@@ -12,6 +12,10 @@ namespace zorvan {
 // link's own numbering.
 enum class SerialEvent { Receive = 2, CtsChanged = 3 };
 
+// Unread input a line keeps at most; older characters are dropped first. Replies are
+// a few characters long, so only a flood (a line left unread, noise) ever reaches it.
+inline constexpr int input_limit = 4096;
+
 // What the console needs of a serial line. Implemented over QSerialPort for a real
 // receiver and over a simulated line for tests and the built-in simulator.
 class SerialPort {
@@ -34,7 +38,8 @@ public:
     virtual bool cts() const = 0;
 
     // 0: no receive events; n > 0: a receive event whenever characters arrive and at
-    // least n wait.
+    // least n wait. Events come from the window's event loop, never from inside another
+    // handler's call, so a handler that waits inside an event still sees the next one.
     virtual void set_threshold(int threshold) = 0;
     virtual int threshold() const = 0;
     virtual int waiting() const = 0;

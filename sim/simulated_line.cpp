@@ -136,7 +136,8 @@ int SimulatedLine::waiting() const
 {
     if (!m_open)
         return 0;
-    return static_cast<int>(static_cast<std::size_t>(m_input.size()) + arrived_count());
+    return static_cast<int>(std::min(static_cast<std::size_t>(m_input.size()) + arrived_count(),
+                                     static_cast<std::size_t>(input_limit)));
 }
 
 void SimulatedLine::discard_input()
@@ -277,6 +278,8 @@ void SimulatedLine::settle_arrivals()
             m_input.append(m_incoming[i].c);
             m_received.push_back({m_incoming[i].due, m_incoming[i].c});
         }
+        if (m_input.size() > input_limit)
+            m_input.remove(0, m_input.size() - input_limit);
     }
     m_incoming.erase(m_incoming.begin(), m_incoming.begin() + static_cast<std::ptrdiff_t>(arrived));
 }

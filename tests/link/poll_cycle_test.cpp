@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace zorvan {
@@ -21,9 +23,8 @@ struct SeenFrame {
 };
 
 // The console's link over the simulated line to the simulated receiver, in virtual time.
-class PollCycle : public ::testing::Test {
-protected:
-    PollCycle()
+struct LinkRig {
+    LinkRig()
     {
         line.on_transmit([this](char c) { receiver.receive(c); });
         link.set_status_hook([this](const StatusFrame& frame) {
@@ -106,6 +107,8 @@ protected:
     std::vector<SwitchColour> colours;
     int locates = 0;
 };
+
+class PollCycle : public ::testing::Test, public LinkRig {};
 
 TEST_F(PollCycle, OpeningAndRisingCtsAsksForTheStatusThenPollsTheLevel)
 {
@@ -441,13 +444,19 @@ TEST_F(PollCycle, SilentReceiverGetsTheLastCommandOnceThenOnlyStatusRequests)
     EXPECT_EQ(written_at("D01+C01", from) - queued_at, 2s + 10ms);
     EXPECT_EQ(written_at("C01", from + 7) - queued_at, 4s + 10ms);
     EXPECT_EQ(written_at("C01", from + 10) - queued_at, 6s + 10ms);
-    EXPECT_EQ(state.next_command, QStringLiteral("C01"));
     EXPECT_TRUE(link.totmann().is_running());
     EXPECT_DOUBLE_EQ(receiver.frequency_khz(), 9451.0);
 
     // Once it answers, the cycle runs as before.
     receiver.set_silent(false);
     ASSERT_TRUE(run_until([&] { return levels.size() >= 3; }, 3s));
+
+    // The watchdog's status requests left the operator's command in place: a channel
+    // change sends that again.
+    const std::size_t resend_from = line.sent().size();
+    link.mark_pending();
+    ASSERT_TRUE(run_until_sent("A01", resend_from));
+    EXPECT_EQ(sent_from(resend_from), QByteArray("eD01+C01A01"));
 }
 
 TEST_F(PollCycle, FirstFiringAfterAReplyRepeatsTheCommand)
@@ -481,6 +490,87 @@ TEST_F(PollCycle, ClosedPortOnlyCountsTheWatchdogTicks)
     EXPECT_EQ(state.totman, 3);
     EXPECT_TRUE(line.sent().empty());
     EXPECT_EQ(link.switch_colour(), SwitchColour::PortClosed);
+}
+
+TEST_F(PollCycle, RepliesAMinuteApartNeverAddUpToAFiring)
+{
+    enter_level_phase();
+    link.queue(step_up_command());
+    ASSERT_TRUE(run_until([&] { return frames.size() == 2; }));
+    const std::size_t from = line.sent().size();
+
+    // Two late replies, each long enough for one watchdog tick and no more.
+    for (int spell = 0; spell < 2; ++spell) {
+        receiver.delay_next_reply(1500ms);
+        loop.advance(60s);
+    }
+    EXPECT_FALSE(sent_from(from).contains("C01")) << sent_from(from).toStdString();
+    EXPECT_DOUBLE_EQ(receiver.frequency_khz(), 9451.0);
+}
+
+TEST_F(PollCycle, LevelPollingGoesOnAndOneStepStepsOnceAtAnyPacing)
+{
+    for (const auto interval : {10ms, 150ms, 200ms, 1000ms}) {
+        LinkRig rig;
+        rig.link.senden().set_interval(interval);
+        rig.open_and_raise_cts();
+        ASSERT_TRUE(rig.run_until([&] { return rig.levels.size() >= 2; }, 30s)) << interval.count();
+
+        rig.link.restart_watchdog();
+        rig.link.queue(step_up_command());
+        const std::size_t levels_before = rig.levels.size();
+        rig.loop.advance(40s);
+        EXPECT_DOUBLE_EQ(rig.receiver.frequency_khz(), 9451.0) << interval.count();
+        EXPECT_GE(rig.levels.size(), levels_before + 3) << interval.count();
+        EXPECT_EQ(rig.line.sent_text().count("D01+C01"), 1) << interval.count();
+    }
+}
+
+TEST_F(PollCycle, NoiseWhileACommandIsSentIsNotTakenForItsReply)
+{
+    link.senden().set_interval(50ms);
+    enter_level_phase();
+    const std::size_t from = line.sent().size();
+    link.queue(mode_command(QStringLiteral("3")));
+    // Halfway through the command, a burst as long as a status frame.
+    ASSERT_TRUE(run_until_sent("D01m", from));
+    receiver.send_garbage("xxxxxxxxxxxxx");
+    ASSERT_TRUE(run_until([&] { return frames.size() == 2; }));
+    EXPECT_EQ(sent_from(from).left(8), QByteArray("D01m3C01"));
+    EXPECT_EQ(frames.back().frame.mode_digit, QStringLiteral("3"));
+    EXPECT_EQ(receiver.mode(), u'3');
+}
+
+// The port switch clicked off and on again at every moment of the cycle: nothing from
+// before goes out on the reopened line, and the receiver is asked for its status.
+TEST(PollCycleReopening, AtAnyPhaseAsksForTheStatusAndTurnsGreen)
+{
+    for (auto phase = 0ms; phase < 800ms; phase += 7ms) {
+        const auto closed_for = std::array{0ms, 40ms, 1300ms}[static_cast<std::size_t>(phase.count()) % 3];
+        LinkRig rig;
+        rig.open_and_raise_cts();
+        ASSERT_TRUE(rig.run_until([&] { return !rig.levels.empty(); }));
+        rig.link.queue(mode_command(QStringLiteral("2")));
+        rig.loop.advance(phase);
+
+        rig.link.rs232_switch_click();
+        if (closed_for > 0ms)
+            rig.loop.advance(closed_for);
+        const std::size_t from = rig.line.sent().size();
+        rig.link.rs232_switch_click();
+        const nanoseconds reopened = rig.loop.now();
+
+        const std::string where = "phase " + std::to_string(phase.count()) + " ms, closed "
+                                  + std::to_string(closed_for.count()) + " ms";
+        ASSERT_TRUE(rig.run_until_sent("C01", from, 3s)) << where;
+        // At most one level poll, begun after the reopening, may come first.
+        const qsizetype at = rig.sent_from(from).indexOf("C01");
+        EXPECT_TRUE(at == 0 || rig.sent_from(from).left(at) == "e") << where << ": " << rig.sent_from(from).toStdString();
+        EXPECT_LE(rig.written_at("C01", from) - reopened, 2s + 10ms) << where;
+        const std::size_t frames_before = rig.frames.size();
+        ASSERT_TRUE(rig.run_until([&] { return rig.frames.size() > frames_before; }, 2s)) << where;
+        EXPECT_EQ(rig.link.switch_colour(), SwitchColour::Active) << where;
+    }
 }
 
 // --- The pause itself -----------------------------------------------------------------

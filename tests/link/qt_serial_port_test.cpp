@@ -1,5 +1,7 @@
+#include "qt_event_loop.h"
 #include "qt_serial_port.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -40,6 +42,13 @@ public:
     void send(const QByteArray& data) const
     {
         ASSERT_EQ(::write(m_master, data.constData(), data.size()), data.size());
+    }
+
+    // Sends as much of `data` as the line's buffer takes now; returns how much that was.
+    qsizetype send_some(const QByteArray& data) const
+    {
+        const ssize_t n = ::write(m_master, data.constData(), data.size());
+        return n > 0 ? n : 0;
     }
 
     // What the port sent, once `count` characters came or the wait ran out.
@@ -252,6 +261,53 @@ TEST_F(QtSerialPortOnPty, ReceiveEventWheneverCharactersArriveAndEnoughWait)
     pty.send("EFGH");
     ASSERT_TRUE(arrived(4));
     EXPECT_EQ(events.size(), 2u) << "threshold 0 raises no receive event";
+}
+
+TEST_F(QtSerialPortOnPty, HandlerThatWaitsInsideAnEventStillGetsTheNextOne)
+{
+    // As after a status frame: the handler waits half a second, letting events run, and
+    // the reply to a command begun inside that wait comes back meanwhile.
+    QtEventLoop loop;
+    port.set_threshold(3);
+    int depth = 0;
+    int nested = 0;
+    port.on_event([&](SerialEvent event) {
+        events.push_back(event);
+        if (depth > 0) {
+            ++nested;
+            port.read_all();
+            return;
+        }
+        ++depth;
+        port.read_all();
+        pty.send("LMN");
+        const auto until = loop.now() + std::chrono::milliseconds(500);
+        while (loop.now() < until && nested == 0)
+            loop.wait_for_events(std::chrono::ceil<std::chrono::milliseconds>(until - loop.now()));
+        --depth;
+    });
+    ASSERT_TRUE(port.set_open(true));
+    pty.send("ABC");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() >= 2; }, wait_ms));
+    EXPECT_EQ(nested, 1) << "the second event came inside the first one's wait";
+}
+
+TEST_F(QtSerialPortOnPty, UnreadFloodKeepsOnlyTheNewestInput)
+{
+    // Each receive event marks input arriving; nobody reads it.
+    QElapsedTimer since_input;
+    since_input.start();
+    port.on_event([&](SerialEvent) { since_input.restart(); });
+    port.set_threshold(1);
+    ASSERT_TRUE(port.set_open(true));
+    QByteArray flood;
+    for (int i = 0; i < 16 * input_limit; ++i)
+        flood.append(static_cast<char>('a' + i % 26));
+    qsizetype sent = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sent += pty.send_some(flood.mid(sent))) == flood.size(); }, wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return since_input.elapsed() > 200; }, wait_ms));
+    EXPECT_EQ(port.waiting(), input_limit);
+    EXPECT_EQ(port.read_all(), flood.right(input_limit));
 }
 
 TEST_F(QtSerialPortOnPty, DiscardInputDropsWhatWaits)

@@ -89,7 +89,7 @@ TEST_F(Transmitter, SendsCharactersTheLineCannotCarryAsQuestionMarks)
     }
 }
 
-TEST_F(Transmitter, ClosingMidTextHoldsThePlaceAndReopeningResumesThere)
+TEST_F(Transmitter, ClosingMidTextHoldsThePlaceButTheReopenedLineGetsNoneOfIt)
 {
     start(QStringLiteral("D01m1C01"));
     loop.advance(30ms);
@@ -102,10 +102,11 @@ TEST_F(Transmitter, ClosingMidTextHoldsThePlaceAndReopeningResumesThere)
     EXPECT_EQ(state.send_pos, 4);
     EXPECT_TRUE(link.senden().is_running());
 
+    // The rest of a text cut off by the close would reach the receiver as a command
+    // it never began: the reopened line starts clean.
     link.rs232_switch_click();
     loop.advance(100ms);
-    EXPECT_EQ(line.sent_text(), QByteArray("D01m1C01"));
-    EXPECT_EQ(line.sent()[3].at, 140ms);
+    EXPECT_EQ(line.sent_text(), QByteArray("D01"));
     EXPECT_FALSE(link.senden().is_running());
 }
 

@@ -201,6 +201,18 @@ TEST_F(SimulatedLineTest, NoReceiveEventWithThresholdZero)
     EXPECT_EQ(line.waiting(), 13);
 }
 
+TEST_F(SimulatedLineTest, UnreadFloodKeepsOnlyTheNewestInput)
+{
+    open_with_cts();
+    QByteArray flood;
+    for (int i = 0; i < 3 * input_limit; ++i)
+        flood.append(static_cast<char>('a' + i % 26));
+    line.send(flood);
+    loop.advance(std::chrono::ceil<std::chrono::milliseconds>(flood.size() * line.char_time()) + 1ms);
+    EXPECT_EQ(line.waiting(), input_limit);
+    EXPECT_EQ(line.read_all(), flood.right(input_limit));
+}
+
 TEST_F(SimulatedLineTest, HandlerThatWaitsStillSeesTheRestOfTheReplyArrive)
 {
     open_with_cts();
