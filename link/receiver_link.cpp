@@ -11,6 +11,9 @@ namespace {
 
 constexpr auto senden_design_interval = 10ms;
 constexpr auto totmann_interval = 1000ms;
+// How often a line that is gone is looked for: an adapter plugged back in is found
+// within a second, and the waiting costs next to nothing.
+constexpr auto reconnect_interval = 1000ms;
 constexpr auto status_pause_seconds = 0.5;
 constexpr int status_threshold = 10;
 constexpr int level_threshold = 3;
@@ -35,8 +38,10 @@ ReceiverLink::ReceiverLink(LinkState& state, SerialPort& port, EventLoop& loop)
     : m_state(state), m_port(port), m_loop(loop),
       m_senden(loop.create_timer(senden_design_interval)),
       m_totmann(loop.create_timer(totmann_interval)),
-      m_frame_quiet(loop.create_timer(frame_quiet_period()))
+      m_frame_quiet(loop.create_timer(frame_quiet_period())),
+      m_reconnect(loop.create_timer(reconnect_interval))
 {
+    m_reconnect->on_tick([this] { try_reopening(); });
     m_senden->on_tick([this] { senden_tick(); });
     m_totmann->on_tick([this] { totmann_tick(); });
     m_frame_quiet->set_single_shot(true);
@@ -51,6 +56,24 @@ void ReceiverLink::set_locate_hook(std::function<void()> hook) { m_locate_hook =
 void ReceiverLink::set_status_hook(std::function<void(const StatusFrame&)> hook) { m_status_hook = std::move(hook); }
 void ReceiverLink::set_level_hook(std::function<void(const QString&)> hook) { m_level_hook = std::move(hook); }
 void ReceiverLink::set_switch_colour_hook(std::function<void(SwitchColour)> hook) { m_switch_colour_hook = std::move(hook); }
+
+void ReceiverLink::set_line_state_hook(std::function<void(LineState)> hook) { m_line_state_hook = std::move(hook); }
+
+void ReceiverLink::set_line_state(LineState state)
+{
+    if (state == m_line_state)
+        return;
+    m_line_state = state;
+    if (m_line_state_hook)
+        m_line_state_hook(state);
+}
+
+std::optional<std::chrono::nanoseconds> ReceiverLink::since_last_reply() const
+{
+    if (!m_last_reply)
+        return std::nullopt;
+    return m_loop.now() - *m_last_reply;
+}
 
 void ReceiverLink::set_switch_colour(SwitchColour colour)
 {
@@ -99,11 +122,30 @@ void ReceiverLink::start_senden() { m_senden->start(); }
 
 void ReceiverLink::rs232_switch_click()
 {
-    m_port.set_open(!m_port.is_open());
-    if (!m_port.is_open()) {
+    // The switch says what the operator wants; a line that is gone or not there yet
+    // is waited for until the operator says otherwise.
+    m_wants_open = !m_port.is_open() && !m_reconnect->is_running();
+    if (!m_wants_open) {
+        m_reconnect->stop();
+        m_port.set_open(false);
         set_switch_colour(SwitchColour::PortClosed);
+        set_line_state(LineState::Closed);
         return;
     }
+    if (!m_port.set_open(true)) {
+        wait_for_line();
+        return;
+    }
+    m_line_returned = false;
+    begin_line();
+    // Queued, not only set: should a level poll run first (the port reopened inside
+    // the pause after a status frame), the status request follows its reply instead
+    // of waiting for a watchdog that the replies keep restarting.
+    queue(status_request);
+}
+
+void ReceiverLink::begin_line()
+{
     // Whatever was under way belongs to the line as it was: none of it goes out on
     // the new one, and no reply is awaited until the status request has gone.
     m_senden->stop();
@@ -112,11 +154,34 @@ void ReceiverLink::rs232_switch_click()
     set_threshold(no_receive_events);
     m_port.discard_input();
     set_switch_colour(SwitchColour::NoCts);
-    // Queued, not only set: should a level poll run first (the port reopened inside
-    // the pause after a status frame), the status request follows its reply instead
-    // of waiting for a watchdog that the replies keep restarting.
-    queue(status_request);
+    set_line_state(LineState::Open);
     m_totmann->start();
+}
+
+void ReceiverLink::wait_for_line()
+{
+    set_switch_colour(SwitchColour::PortClosed);
+    set_line_state(LineState::Waiting);
+    m_reconnect->start();
+}
+
+void ReceiverLink::try_reopening()
+{
+    if (!m_port.set_open(true))
+        return;
+    m_reconnect->stop();
+    begin_line();
+    // Back by itself: what the operator queued meanwhile goes out after the status
+    // request, so nothing typed while the line was gone is lost.
+    m_line_returned = true;
+    if (m_port.cts())
+        ask_status_keeping_queue();
+}
+
+void ReceiverLink::ask_status_keeping_queue()
+{
+    m_state.nicht_suchen = 0;
+    send_command(status_request);
 }
 
 void ReceiverLink::get_FST()
@@ -141,15 +206,18 @@ void ReceiverLink::get_FST()
     m_senden->start();
 }
 
-void ReceiverLink::get_FRQ() { send_command(m_state.next_command); }
+void ReceiverLink::get_FRQ()
+{
+    m_state.command_pending = false;
+    m_queued_since_sent = false;
+    send_command(m_state.next_command);
+}
 
 void ReceiverLink::send_command(const QString& command)
 {
     m_totmann->start();
     m_senden->stop();
     m_poll_when_sent = false;
-    m_state.command_pending = false;
-    m_queued_since_sent = false;
     if (!m_port.cts())
         return;
     set_switch_colour(SwitchColour::Active);
@@ -167,6 +235,7 @@ void ReceiverLink::show_FRQ()
     if (!m_queued_since_sent)
         m_state.command_pending = false;
     m_command_answered = true;
+    m_line_returned = false;
     m_senden->stop();
     const StatusFrame frame = decode_status(m_state.Buffer);
     m_state.last_qrg = frame.frequency_text;
@@ -262,6 +331,7 @@ void ReceiverLink::frame_quiet_elapsed()
 void ReceiverLink::reply_arrived()
 {
     // Any reply shows the receiver alive: silences apart from each other never add up.
+    m_last_reply = m_loop.now();
     m_totmann->stop();
     m_state.totman = 0;
     m_watchdog_fired_in_silence = false;
@@ -283,6 +353,10 @@ void ReceiverLink::read_level_reply()
 
 void ReceiverLink::on_cts_changed()
 {
+    if (m_port.cts() && m_line_returned) {
+        ask_status_keeping_queue();
+        return;
+    }
     if (m_port.cts()) {
         set_switch_colour(SwitchColour::Active);
         m_state.sende.clear();
@@ -291,8 +365,16 @@ void ReceiverLink::on_cts_changed()
         m_state.nicht_suchen = 0;
         return;
     }
-    // A device that vanished closed the port: show it closed, not merely without CTS.
-    set_switch_colour(m_port.is_open() ? SwitchColour::NoCts : SwitchColour::PortClosed);
+    if (m_port.is_open()) {
+        set_switch_colour(SwitchColour::NoCts);
+        return;
+    }
+    // The device vanished and closed the port: shown closed, and waited for.
+    m_senden->stop();
+    if (m_wants_open)
+        wait_for_line();
+    else
+        set_switch_colour(SwitchColour::PortClosed);
 }
 
 void ReceiverLink::senden_tick()
@@ -338,21 +420,15 @@ void ReceiverLink::totmann_tick()
     if (m_state.totman <= 1 || !m_port.cts())
         return;
     m_state.totman = 0;
-    const QString& command = watchdog_command();
-    m_watchdog_fired_in_silence = true;
-    send_command(command);
-}
-
-const QString& ReceiverLink::watchdog_command() const
-{
     // A queued command goes out, and one sent without an answer is repeated once; else
     // the receiver is only asked for its status, so a step or store it has already
-    // obeyed is never repeated. What it sends leaves the operator's command alone.
-    if (m_state.command_pending)
-        return m_state.next_command;
-    if (!m_command_answered && !m_watchdog_fired_in_silence)
-        return m_state.next_command;
-    return status_request;
+    // obeyed is never repeated. The status request leaves the operator's command alone.
+    const bool repeat = m_state.command_pending || (!m_command_answered && !m_watchdog_fired_in_silence);
+    m_watchdog_fired_in_silence = true;
+    if (repeat)
+        get_FRQ();
+    else
+        send_command(status_request);
 }
 
 } // namespace zorvan

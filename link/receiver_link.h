@@ -10,11 +10,16 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zorvan {
 
 // What the port switch's back colour tells the operator about the link.
 enum class SwitchColour { PortClosed, NoCts, Active, Normal };
+
+// The line as the operator sees it: closed by the switch, open, or wanted open but
+// gone (a USB adapter pulled, a device not there yet) and waited for.
+enum class LineState { Closed, Open, Waiting };
 
 // The poll cycle: level readings alternate with queued commands while the receiver
 // holds CTS; a watchdog restarts a receiver that falls silent. Owns the transmit
@@ -31,6 +36,7 @@ public:
     void set_status_hook(std::function<void(const StatusFrame&)> hook);
     void set_level_hook(std::function<void(const QString&)> hook);
     void set_switch_colour_hook(std::function<void(SwitchColour)> hook);
+    void set_line_state_hook(std::function<void(LineState)> hook);
 
     // Operator actions. None writes to the port: they queue for the next command phase.
     // Queue through these, not by setting the state, so the link knows a command is newer
@@ -39,7 +45,7 @@ public:
     void mark_pending();                 // command_pending = true; the last command goes again
     void restart_watchdog();             // totman = 0; totmann runs on from a full interval
     void start_senden();                 // the frequency entry starts the transmitter only
-    void rs232_switch_click();           // opens or closes the port
+    void rs232_switch_click();           // opens or closes the port, or ends the waiting
 
     // The poll cycle's own procedures, public so the tests can drive each step.
     void get_FST();
@@ -56,6 +62,9 @@ public:
     Timer& senden() { return *m_senden; }
     Timer& totmann() { return *m_totmann; }
     SwitchColour switch_colour() const { return m_switch_colour; }
+    LineState line_state() const { return m_line_state; }
+    // Time since the receiver last answered anything; empty before its first reply.
+    std::optional<std::chrono::nanoseconds> since_last_reply() const;
 
     // How long the line must stay quiet before a status frame shorter than a full one is
     // read: three character times at the port's baud rate, but no less than a USB
@@ -64,6 +73,11 @@ public:
 
 private:
     void set_switch_colour(SwitchColour colour);
+    void set_line_state(LineState state);
+    void begin_line();
+    void wait_for_line();
+    void try_reopening();
+    void ask_status_keeping_queue();
     void set_threshold(int threshold);
     void on_receive();
     void on_cts_changed();
@@ -71,9 +85,9 @@ private:
     void read_level_reply();
     void frame_quiet_elapsed();
     void reply_arrived();
-    // get_FRQ's work for any text: the watchdog may send another than next_command.
+    // get_FRQ's sending of any text, leaving the queue alone: the watchdog and a line
+    // that came back ask for the status without touching the operator's command.
     void send_command(const QString& command);
-    const QString& watchdog_command() const;
     bool text_under_way() const;
 
     static constexpr int full_frame_length = 13;
@@ -84,6 +98,11 @@ private:
     std::unique_ptr<Timer> m_senden;
     std::unique_ptr<Timer> m_totmann;
     std::unique_ptr<Timer> m_frame_quiet;       // single shot, restarted by each arrival
+    std::unique_ptr<Timer> m_reconnect;         // looks for a line that is gone
+    bool m_wants_open = false;                  // the operator's switch, whatever the device does
+    bool m_line_returned = false;               // reopened by itself; its status frame is awaited
+    LineState m_line_state = LineState::Closed;
+    std::optional<std::chrono::nanoseconds> m_last_reply;
     bool m_queued_since_sent = false;           // a command was queued after get_FRQ sent one
     bool m_watchdog_fired_in_silence = false;   // no reply and no queue since the last firing
     bool m_command_answered = true;             // the last command sent has had its status frame
@@ -93,6 +112,7 @@ private:
     std::function<void(const StatusFrame&)> m_status_hook;
     std::function<void(const QString&)> m_level_hook;
     std::function<void(SwitchColour)> m_switch_colour_hook;
+    std::function<void(LineState)> m_line_state_hook;
 };
 
 } // namespace zorvan
