@@ -42,6 +42,14 @@ QString kind_name(std::filesystem::file_type type)
     return kind == std::end(other_kinds) ? QStringLiteral("etwas anderes") : QString::fromUtf8(kind->name);
 }
 
+// The profile reader drops one pair of matching quotes around a value; a lone one stays.
+QString unquoted(const QString& value)
+{
+    if (value.size() < 2 || value.front() != value.back() || !QStringLiteral("\"'").contains(value.front()))
+        return value;
+    return value.mid(1, value.size() - 2);
+}
+
 QString problem(const QString& file, const QString& key, const QString& value, const QString& kept)
 {
     if (value == setting_missing)
@@ -137,7 +145,7 @@ void SettingsFile::parse(const QString& text)
         if (!section || equals < 0)
             continue;
         m_entries.push_back({*section, line.left(equals).trimmed(),
-                             line.mid(equals + 1).trimmed().left(value_area_chars)});
+                             unquoted(line.mid(equals + 1).trimmed()).left(value_area_chars)});
     }
 }
 

@@ -30,8 +30,8 @@ public:
 
     // Looks one value up the way the desktop's profile reader does: section and key
     // names match without regard to case, blanks around "=" are trimmed, lines starting
-    // with ";" are comments. A missing section or key gives `fallback`; values are cut
-    // to 2047 characters.
+    // with ";" are comments, one pair of quotes around a value is dropped. A missing
+    // section or key gives `fallback`; values are cut to 2047 characters.
     QString read_setting(const QString& section, const QString& key, const QString& fallback) const;
 
 private:

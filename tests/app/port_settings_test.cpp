@@ -1,6 +1,7 @@
 #include "console.h"
 #include "qt_serial_port.h"
 #include "receiver_link.h"
+#include "panel/qt_printers.h"
 #include "settings_file.h"
 #include "virtual_event_loop.h"
 
@@ -59,6 +60,8 @@ TEST_F(PortSettingsTest, CaptionShowsWhatIsInForce)
          "Zorvan COM1 2400,e,7,2, TX-Intervall 25ms", {}},
         {"another speed", "[RS232]\nBaudrate=9600\nCOMMPORT=1\nInterval=10\n",
          "Zorvan COM1 9600,e,7,2, TX-Intervall 10ms", {}},
+        {"quoted values", "[RS232]\nBaudrate=\"9600\"\nCOMMPORT=\"2\"\nInterval=\"25\"\n",
+         "Zorvan COM2 9600,e,7,2, TX-Intervall 25ms", {}},
         {"another port, CRLF and lower case", "[rs232]\r\nbaudrate = 4800\r\ncommport = 3\r\ninterval = 20\r\n",
          "Zorvan COM3 4800,e,7,2, TX-Intervall 20ms", {}},
         {"no such file", QByteArray(), "Zorvan COM1 2400,e,7,2, TX-Intervall 10ms",

@@ -1,3 +1,4 @@
+#include "panel/qt_printers.h"
 #include "settings_file.h"
 
 #include <QDir>
@@ -52,6 +53,16 @@ TEST_F(ReadSettingTest, ReadsValuesLikeTheProfileReader)
         {"missing section", "[Other]\nInterval=10\n", "RS232", "Interval", nullptr},
         {"key of another section", "[Other]\nInterval=5\n[RS232]\nBaudrate=2400\n", "RS232", "Interval", nullptr},
         {"first of two sections wins", "[RS232]\nInterval=10\n[RS232]\nInterval=20\n", "RS232", "Interval", "10"},
+        {"one pair of double quotes is dropped", "[RS232]\nBaudrate=\"9600\"\n", "RS232", "Baudrate", "9600"},
+        {"single quotes as well", "[RS232]\nBaudrate = '9600' \n", "RS232", "Baudrate", "9600"},
+        {"blanks inside the quotes stay", "[RS232]\nDevice=\" /dev/tty S0 \"\n", "RS232", "Device", " /dev/tty S0 "},
+        {"only the outer pair goes", "[RS232]\nDevice=\"\"x\"\"\n", "RS232", "Device", "\"x\""},
+        {"quotes of an empty value", "[RS232]\nDevice=\"\"\n", "RS232", "Device", ""},
+        {"a lone quote stays", "[RS232]\nDevice=\"\n", "RS232", "Device", "\""},
+        {"an opening quote alone stays", "[RS232]\nBaudrate=\"9600\n", "RS232", "Baudrate", "\"9600"},
+        {"a closing quote alone stays", "[RS232]\nBaudrate=9600\"\n", "RS232", "Baudrate", "9600\""},
+        {"quotes that differ stay", "[RS232]\nBaudrate=\"9600'\n", "RS232", "Baudrate", "\"9600'"},
+        {"quotes inside stay", "[RS232]\nDevice=/dev/\"a\"b\n", "RS232", "Device", "/dev/\"a\"b"},
     };
     for (const auto& c : cases) {
         const QString path = write_ini(c.file);
