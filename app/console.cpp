@@ -25,10 +25,10 @@ void report_problems(const QStringList& problems)
 
 Console::Console(EventLoop& loop, const CommandLine& command, const QString& executable_dir)
 {
-    const QString ini = command.ini_file.isEmpty() ? ini_path(executable_dir) : command.ini_file;
-    SerialPort& port = make_port(loop, command, ini);
+    const SettingsFile settings(command.ini_file.isEmpty() ? ini_path(executable_dir) : command.ini_file);
+    SerialPort& port = make_port(loop, command, settings);
     m_window = std::make_unique<Ulmat>(loop, port);
-    m_port_settings = load_port_settings(port, m_window->link().senden(), ini);
+    m_port_settings = load_port_settings(port, m_window->link().senden(), settings);
     m_window->show_line_settings(m_port_settings.caption, m_port_settings.problems);
     report_problems(m_port_settings.problems);
     m_prompter = std::make_unique<MessageBoxPrompter>(m_window.get());
@@ -42,7 +42,7 @@ Console::~Console()
     m_window.reset();
 }
 
-SerialPort& Console::make_port(EventLoop& loop, const CommandLine& command, const QString& ini)
+SerialPort& Console::make_port(EventLoop& loop, const CommandLine& command, const SettingsFile& settings)
 {
     if (command.simulator) {
         m_simulated = std::make_unique<SimulatedSetup>(loop);
@@ -50,7 +50,7 @@ SerialPort& Console::make_port(EventLoop& loop, const CommandLine& command, cons
         return m_simulated->line;
     }
     m_serial = std::make_unique<QtSerialPort>();
-    const QString device = read_setting(QStringLiteral("RS232"), QStringLiteral("Device"), setting_missing, ini);
+    const QString device = settings.read_setting(QStringLiteral("RS232"), QStringLiteral("Device"), setting_missing);
     if (device != setting_missing && !device.isEmpty())
         m_serial->set_device_path(device);
     return *m_serial;

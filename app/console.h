@@ -33,7 +33,7 @@ public:
     void open_port();
 
 private:
-    SerialPort& make_port(EventLoop& loop, const CommandLine& command, const QString& ini);
+    SerialPort& make_port(EventLoop& loop, const CommandLine& command, const SettingsFile& settings);
     void open_stations(const CommandLine& command);
 
     std::unique_ptr<QtSerialPort> m_serial;

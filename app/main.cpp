@@ -14,12 +14,12 @@ namespace {
 // Reads the settings file as the console would and prints the line it would use.
 int check_settings(const zorvan::CommandLine& command)
 {
-    const QString ini = command.ini_file.isEmpty() ? zorvan::ini_path(QCoreApplication::applicationDirPath())
-                                                   : command.ini_file;
+    const zorvan::SettingsFile ini(command.ini_file.isEmpty()
+                                       ? zorvan::ini_path(QCoreApplication::applicationDirPath())
+                                       : command.ini_file);
     zorvan::QtEventLoop loop;
     zorvan::QtSerialPort port;
-    const QString device = zorvan::read_setting(QStringLiteral("RS232"), QStringLiteral("Device"),
-                                                zorvan::setting_missing, ini);
+    const QString device = ini.read_setting(QStringLiteral("RS232"), QStringLiteral("Device"), zorvan::setting_missing);
     if (device != zorvan::setting_missing && !device.isEmpty())
         port.set_device_path(device);
     zorvan::LinkState state;

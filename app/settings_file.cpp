@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace zorvan {
 
@@ -18,32 +21,33 @@ namespace {
 constexpr qsizetype value_area_chars = 2047;
 const QString line_section = QStringLiteral("RS232");
 
-std::optional<QString> find_value(const QString& section, const QString& key, const QString& file)
+struct FileKind {
+    std::filesystem::file_type type;
+    const char* name;
+};
+
+// What a path may be besides a regular file, as the operator is told.
+constexpr FileKind other_kinds[] = {
+    {std::filesystem::file_type::directory, "ein Verzeichnis"},
+    {std::filesystem::file_type::fifo, "eine Pipe (FIFO)"},
+    {std::filesystem::file_type::character, "ein Zeichengerät"},
+    {std::filesystem::file_type::block, "ein Blockgerät"},
+    {std::filesystem::file_type::socket, "ein Socket"},
+};
+
+QString kind_name(std::filesystem::file_type type)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QStringList lines = QString::fromLocal8Bit(in.readAll()).split(u'\n');
-    bool in_section = false;
-    for (QString line : lines) {
-        line = line.trimmed(); // also drops the CR of a CRLF line end
-        if (line.isEmpty() || line.startsWith(u';'))
-            continue;
-        if (line.startsWith(u'[')) {
-            const qsizetype close = line.indexOf(u']');
-            const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            in_section = name.compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!in_section)
-            continue;
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals < 0)
-            continue;
-        if (line.left(equals).trimmed().compare(key, Qt::CaseInsensitive) == 0)
-            return line.mid(equals + 1).trimmed();
-    }
-    return std::nullopt;
+    const auto* kind = std::find_if(std::begin(other_kinds), std::end(other_kinds),
+                                    [type](const FileKind& k) { return k.type == type; });
+    return kind == std::end(other_kinds) ? QStringLiteral("etwas anderes") : QString::fromUtf8(kind->name);
+}
+
+// The profile reader drops one pair of matching quotes around a value; a lone one stays.
+QString unquoted(const QString& value)
+{
+    if (value.size() < 2 || value.front() != value.back() || !QStringLiteral("\"'").contains(value.front()))
+        return value;
+    return value.mid(1, value.size() - 2);
 }
 
 QString problem(const QString& file, const QString& key, const QString& value, const QString& kept)
@@ -53,29 +57,17 @@ QString problem(const QString& file, const QString& key, const QString& value, c
     return QStringLiteral("%1: [%2] %3=%4 ist ungültig, es gilt %5").arg(file, line_section, key, value, kept);
 }
 
-} // namespace
-
-QString ini_path(const QString& executable_dir)
+QStringList apply_line_settings(SerialPort& port, Timer& senden, const SettingsFile& settings)
 {
-    return QDir::toNativeSeparators(QDir(executable_dir).filePath(QStringLiteral("Zorvan.ini")));
-}
-
-QString read_setting(const QString& section, const QString& key, const QString& fallback,
-                     const QString& file)
-{
-    return find_value(section, key, file).value_or(fallback).left(value_area_chars);
-}
-
-PortSettings load_port_settings(SerialPort& port, Timer& senden, const QString& file)
-{
-    PortSettings result;
-    const auto read = [&](const QString& key) { return read_setting(line_section, key, setting_missing, file); };
+    QStringList problems;
+    const QString& file = settings.path();
+    const auto read = [&](const QString& key) { return settings.read_setting(line_section, key, setting_missing); };
 
     const QString baud = read(QStringLiteral("Baudrate"));
     bool baud_ok = false;
     const int baud_rate = baud.toInt(&baud_ok);
     if (!baud_ok || baud_rate <= 0 || !port.set_settings(baud + QStringLiteral(",e,7,2")))
-        result.problems << problem(file, QStringLiteral("Baudrate"), baud, port.settings());
+        problems << problem(file, QStringLiteral("Baudrate"), baud, port.settings());
 
     const QString number = read(QStringLiteral("COMMPORT"));
     bool number_ok = false;
@@ -83,7 +75,7 @@ PortSettings load_port_settings(SerialPort& port, Timer& senden, const QString& 
     if (number_ok && port_number > 0)
         port.set_port_number(port_number);
     else
-        result.problems << problem(file, QStringLiteral("COMMPORT"), number, QString::number(port.port_number()));
+        problems << problem(file, QStringLiteral("COMMPORT"), number, QString::number(port.port_number()));
 
     const QString interval = read(QStringLiteral("Interval"));
     bool interval_ok = false;
@@ -91,12 +83,88 @@ PortSettings load_port_settings(SerialPort& port, Timer& senden, const QString& 
     if (interval_ok && interval_ms > 0)
         senden.set_interval(std::chrono::milliseconds(interval_ms));
     else
-        result.problems << problem(file, QStringLiteral("Interval"), interval,
-                                   QString::number(senden.interval().count()));
+        problems << problem(file, QStringLiteral("Interval"), interval, QString::number(senden.interval().count()));
+    return problems;
+}
 
-    result.caption = QStringLiteral("Zorvan %1 %2, TX-Intervall %3ms")
-                         .arg(port.line_name(), port.settings(), QString::number(senden.interval().count()));
-    return result;
+} // namespace
+
+QString ini_path(const QString& executable_dir)
+{
+    return QDir::toNativeSeparators(QDir(executable_dir).filePath(QStringLiteral("Zorvan.ini")));
+}
+
+SettingsFile::SettingsFile(QString path)
+    : m_path(std::move(path))
+{
+    load();
+}
+
+void SettingsFile::load()
+{
+    // The type is checked before opening: opening a pipe without a writer would wait.
+    std::error_code failed;
+    const auto status = std::filesystem::status(std::filesystem::path(m_path.toStdU16String()), failed);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return;
+    if (failed) {
+        m_error = QStringLiteral("%1: nicht lesbar (%2)").arg(m_path, QString::fromLocal8Bit(failed.message()));
+        return;
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
+        m_error = QStringLiteral("%1: %2, keine gewöhnliche Datei").arg(m_path, kind_name(status.type()));
+        return;
+    }
+    QFile in(m_path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("%1: nicht lesbar (%2)").arg(m_path, in.errorString());
+        return;
+    }
+    // One byte past the limit tells an over-large file, however large it is.
+    const QByteArray bytes = in.read(max_bytes + 1);
+    if (bytes.size() > max_bytes) {
+        m_error = QStringLiteral("%1: größer als 1 MiB").arg(m_path);
+        return;
+    }
+    parse(QString::fromLocal8Bit(bytes));
+}
+
+void SettingsFile::parse(const QString& text)
+{
+    std::optional<QString> section;
+    for (QString line : text.split(u'\n')) {
+        line = line.trimmed(); // also drops the CR of a CRLF line end
+        if (line.isEmpty() || line.startsWith(u';'))
+            continue;
+        if (line.startsWith(u'[')) {
+            const qsizetype close = line.indexOf(u']');
+            section = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (!section || equals < 0)
+            continue;
+        m_entries.push_back({*section, line.left(equals).trimmed(),
+                             unquoted(line.mid(equals + 1).trimmed()).left(value_area_chars)});
+    }
+}
+
+QString SettingsFile::read_setting(const QString& section, const QString& key, const QString& fallback) const
+{
+    const auto entry = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+        return e.section.compare(section, Qt::CaseInsensitive) == 0 && e.key.compare(key, Qt::CaseInsensitive) == 0;
+    });
+    return entry == m_entries.end() ? fallback.left(value_area_chars) : entry->value;
+}
+
+PortSettings load_port_settings(SerialPort& port, Timer& senden, const SettingsFile& settings)
+{
+    const QStringList problems = settings.error().isEmpty()
+        ? apply_line_settings(port, senden, settings)
+        : QStringList{settings.error() + QStringLiteral("; es gelten die voreingestellten Werte")};
+    return {QStringLiteral("Zorvan %1 %2, TX-Intervall %3ms")
+                .arg(port.line_name(), port.settings(), QString::number(senden.interval().count())),
+            problems};
 }
 
 } // namespace zorvan

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace zorvan {
 
 class SerialPort;
@@ -13,12 +15,39 @@ inline const QString setting_missing = QStringLiteral("oops...data not in file!"
 // Where the settings file lies: beside the program, whatever the working directory.
 QString ini_path(const QString& executable_dir);
 
-// Reads one value of a profile file the way the desktop's profile reader does: section
-// and key names match without regard to case, blanks around "=" are trimmed, lines
-// starting with ";" are comments. A missing file, section or key gives `fallback`;
-// values are cut to 2047 characters.
-QString read_setting(const QString& section, const QString& key, const QString& fallback,
-                     const QString& file);
+// A profile file of [sections] and key=value lines, read once when it is made. Only a
+// regular file of at most 1 MiB is read: a directory, a pipe, a device or a larger file
+// would hang the start or fill the memory, so it reads as empty and error() says why.
+class SettingsFile {
+public:
+    static constexpr qint64 max_bytes = 1024 * 1024;
+
+    explicit SettingsFile(QString path);
+
+    const QString& path() const { return m_path; }
+    // Why the file could not be used; empty when it was read or does not exist.
+    const QString& error() const { return m_error; }
+
+    // Looks one value up the way the desktop's profile reader does: section and key
+    // names match without regard to case, blanks around "=" are trimmed, lines starting
+    // with ";" are comments, one pair of quotes around a value is dropped. A missing
+    // section or key gives `fallback`; values are cut to 2047 characters.
+    QString read_setting(const QString& section, const QString& key, const QString& fallback) const;
+
+private:
+    struct Entry {
+        QString section;
+        QString key;
+        QString value;
+    };
+
+    void load();
+    void parse(const QString& text);
+
+    QString m_path;
+    QString m_error;
+    std::vector<Entry> m_entries;
+};
 
 struct PortSettings {
     QString caption;      // "Zorvan COM1 2400,e,7,2, TX-Intervall 10ms"
@@ -27,7 +56,8 @@ struct PortSettings {
 
 // Applies "Baudrate", "COMMPORT" and "Interval" of section "RS232" to the port and the
 // transmit timer. A setting that is missing or unusable keeps the value in force and is
-// named in `problems`; the caption is read back from what the port and timer hold.
-PortSettings load_port_settings(SerialPort& port, Timer& senden, const QString& file);
+// named in `problems`; a file that could not be read keeps them all and is named once.
+// The caption is read back from what the port and timer hold.
+PortSettings load_port_settings(SerialPort& port, Timer& senden, const SettingsFile& settings);
 
 } // namespace zorvan

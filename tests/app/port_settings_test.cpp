@@ -1,6 +1,7 @@
 #include "console.h"
 #include "qt_serial_port.h"
 #include "receiver_link.h"
+#include "panel/qt_printers.h"
 #include "settings_file.h"
 #include "virtual_event_loop.h"
 
@@ -11,6 +12,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace zorvan {
 namespace {
@@ -28,7 +34,7 @@ protected:
     PortSettings load(const QByteArray& ini)
     {
         const QString path = write_file(m_dir.filePath(QStringLiteral("Zorvan.ini")), ini);
-        return load_port_settings(m_port, m_link.senden(), path);
+        return load_port_settings(m_port, m_link.senden(), SettingsFile(path));
     }
 
     QTemporaryDir m_dir;
@@ -54,6 +60,8 @@ TEST_F(PortSettingsTest, CaptionShowsWhatIsInForce)
          "Zorvan COM1 2400,e,7,2, TX-Intervall 25ms", {}},
         {"another speed", "[RS232]\nBaudrate=9600\nCOMMPORT=1\nInterval=10\n",
          "Zorvan COM1 9600,e,7,2, TX-Intervall 10ms", {}},
+        {"quoted values", "[RS232]\nBaudrate=\"9600\"\nCOMMPORT=\"2\"\nInterval=\"25\"\n",
+         "Zorvan COM2 9600,e,7,2, TX-Intervall 25ms", {}},
         {"another port, CRLF and lower case", "[rs232]\r\nbaudrate = 4800\r\ncommport = 3\r\ninterval = 20\r\n",
          "Zorvan COM3 4800,e,7,2, TX-Intervall 20ms", {}},
         {"no such file", QByteArray(), "Zorvan COM1 2400,e,7,2, TX-Intervall 10ms",
@@ -77,7 +85,7 @@ TEST_F(PortSettingsTest, CaptionShowsWhatIsInForce)
         m_link.senden().set_interval(std::chrono::milliseconds(10));
         QFile::remove(m_dir.filePath(QStringLiteral("Zorvan.ini")));
         const PortSettings settings = c.ini.isNull()
-            ? load_port_settings(m_port, m_link.senden(), m_dir.filePath(QStringLiteral("Zorvan.ini")))
+            ? load_port_settings(m_port, m_link.senden(), SettingsFile(m_dir.filePath(QStringLiteral("Zorvan.ini"))))
             : load(c.ini);
         EXPECT_EQ(settings.caption, QString::fromLatin1(c.caption)) << c.name;
         EXPECT_EQ(settings.problems.size(), c.bad_keys.size()) << c.name << ": " << settings.problems.join(u'|').toStdString();
@@ -161,6 +169,34 @@ TEST_F(ProgramTest, IniOptionReadsAnotherFileAndBadValuesAreNamed)
     EXPECT_TRUE(process.err.contains(QStringLiteral("COMMPORT=x")));
 }
 
+TEST_F(ProgramTest, SomethingElseThanASmallPlainFileIsNamedWithWhatItIsAndTheDesignValuesStay)
+{
+    const QByteArray settings = "[RS232]\nBaudrate=9600\nCOMMPORT=2\nInterval=25\n;";
+    const QString large = write_file(m_elsewhere.filePath(QStringLiteral("large.ini")),
+                                     settings + QByteArray(SettingsFile::max_bytes, 'x'));
+    const QString fifo = m_elsewhere.filePath(QStringLiteral("fifo.ini"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct BadFile {
+        QString path;
+        const char* reason;
+    };
+    const std::vector<BadFile> cases = {
+        {m_elsewhere.path(), "ein Verzeichnis"},
+        {fifo, "eine Pipe (FIFO)"},
+        {QStringLiteral("/dev/zero"), "ein Zeichengerät"},
+        {large, "größer als 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        auto process = run({QStringLiteral("--check-settings"), QStringLiteral("--ini"), c.path});
+        EXPECT_EQ(process.exit_code, 1);
+        EXPECT_EQ(process.out.trimmed(), QStringLiteral("Zorvan COM1 2400,e,7,2, TX-Intervall 10ms"));
+        EXPECT_EQ(process.err.trimmed().count(u'\n'), 0) << "one message for the file: " << process.err.toStdString();
+        EXPECT_TRUE(process.err.contains(c.path + QStringLiteral(": ") + QString::fromUtf8(c.reason)))
+            << process.err.toStdString();
+    }
+}
+
 TEST_F(ProgramTest, UnknownOptionExitsWithTwo)
 {
     auto process = run({QStringLiteral("--frequenz")});
@@ -178,24 +214,48 @@ TEST_F(ProgramTest, HelpAndVersionNeedNoDisplay)
     EXPECT_TRUE(version.out.contains(QStringLiteral("1.42")));
 }
 
-TEST(ConsoleStartTest, BadSettingsShowInTheReceiverFrameAndTheConsoleStarts)
-{
-    QTemporaryDir dir;
-    const QString old_dir = QDir::currentPath();
-    QDir::setCurrent(dir.path()); // the station file is looked up here
-    const QString ini = write_file(dir.filePath(QStringLiteral("bad.ini")), "[RS232]\nBaudrate=2400\nCOMMPORT=1\nInterval=0\n");
+// A console started in a fresh working directory, where the station file is looked up.
+class ConsoleStartTest : public ::testing::Test {
+protected:
+    void SetUp() override { QDir::setCurrent(m_dir.path()); }
+    void TearDown() override
     {
-        VirtualEventLoop loop;
+        m_console.reset();
+        QDir::setCurrent(m_old_dir);
+    }
+
+    QGroupBox& start_with(const QString& ini)
+    {
         CommandLine command;
         command.ini_file = ini;
-        Console console(loop, command, dir.path());
-        auto* frame = console.window().findChild<QGroupBox*>(QStringLiteral("Frame10"));
-        ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(frame->title(), QStringLiteral("Zorvan COM1 2400,e,7,2, TX-Intervall 10ms"));
-        EXPECT_TRUE(frame->toolTip().contains(QStringLiteral("Interval=0"))) << frame->toolTip().toStdString();
-        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("zorvan.mdb"))));
+        m_console = std::make_unique<Console>(m_loop, command, m_dir.path());
+        auto* frame = m_console->window().findChild<QGroupBox*>(QStringLiteral("Frame10"));
+        if (!frame)
+            throw std::logic_error("no Frame10");
+        return *frame;
     }
-    QDir::setCurrent(old_dir);
+
+    QTemporaryDir m_dir;
+    const QString m_old_dir = QDir::currentPath();
+    VirtualEventLoop m_loop;
+    std::unique_ptr<Console> m_console;
+};
+
+TEST_F(ConsoleStartTest, BadSettingsShowInTheReceiverFrameAndTheConsoleStarts)
+{
+    const QGroupBox& frame = start_with(write_file(m_dir.filePath(QStringLiteral("bad.ini")),
+                                                   "[RS232]\nBaudrate=2400\nCOMMPORT=1\nInterval=0\n"));
+    EXPECT_EQ(frame.title(), QStringLiteral("Zorvan COM1 2400,e,7,2, TX-Intervall 10ms"));
+    EXPECT_TRUE(frame.toolTip().contains(QStringLiteral("Interval=0"))) << frame.toolTip().toStdString();
+    EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("zorvan.mdb"))));
+}
+
+TEST_F(ConsoleStartTest, ASettingsFileThatCannotBeReadIsNamedInTheReceiverFrame)
+{
+    const QGroupBox& frame = start_with(m_dir.path()); // a folder, not a file
+    EXPECT_EQ(frame.title(), QStringLiteral("Zorvan COM1 2400,e,7,2, TX-Intervall 10ms"));
+    EXPECT_EQ(frame.toolTip(), m_dir.path() + QStringLiteral(": ein Verzeichnis, keine gewöhnliche Datei; "
+                                                             "es gelten die voreingestellten Werte"));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "panel/qt_printers.h"
 #include "settings_file.h"
 
 #include <QDir>
@@ -23,6 +24,12 @@ protected:
     QTemporaryDir m_dir;
 };
 
+// A key of the line's section, as the console looks it up.
+QString line_setting(const SettingsFile& settings, const char* key)
+{
+    return settings.read_setting(QStringLiteral("RS232"), QString::fromLatin1(key), setting_missing);
+}
+
 struct Lookup {
     const char* name;
     QByteArray file;
@@ -46,27 +53,63 @@ TEST_F(ReadSettingTest, ReadsValuesLikeTheProfileReader)
         {"missing section", "[Other]\nInterval=10\n", "RS232", "Interval", nullptr},
         {"key of another section", "[Other]\nInterval=5\n[RS232]\nBaudrate=2400\n", "RS232", "Interval", nullptr},
         {"first of two sections wins", "[RS232]\nInterval=10\n[RS232]\nInterval=20\n", "RS232", "Interval", "10"},
+        {"one pair of double quotes is dropped", "[RS232]\nBaudrate=\"9600\"\n", "RS232", "Baudrate", "9600"},
+        {"single quotes as well", "[RS232]\nBaudrate = '9600' \n", "RS232", "Baudrate", "9600"},
+        {"blanks inside the quotes stay", "[RS232]\nDevice=\" /dev/tty S0 \"\n", "RS232", "Device", " /dev/tty S0 "},
+        {"only the outer pair goes", "[RS232]\nDevice=\"\"x\"\"\n", "RS232", "Device", "\"x\""},
+        {"quotes of an empty value", "[RS232]\nDevice=\"\"\n", "RS232", "Device", ""},
+        {"a lone quote stays", "[RS232]\nDevice=\"\n", "RS232", "Device", "\""},
+        {"an opening quote alone stays", "[RS232]\nBaudrate=\"9600\n", "RS232", "Baudrate", "\"9600"},
+        {"a closing quote alone stays", "[RS232]\nBaudrate=9600\"\n", "RS232", "Baudrate", "9600\""},
+        {"quotes that differ stay", "[RS232]\nBaudrate=\"9600'\n", "RS232", "Baudrate", "\"9600'"},
+        {"quotes inside stay", "[RS232]\nDevice=/dev/\"a\"b\n", "RS232", "Device", "/dev/\"a\"b"},
     };
     for (const auto& c : cases) {
         const QString path = write_ini(c.file);
         const QString expected = c.expected ? QString::fromLatin1(c.expected) : missing;
-        EXPECT_EQ(read_setting(QString::fromLatin1(c.section), QString::fromLatin1(c.key), missing, path), expected)
+        EXPECT_EQ(SettingsFile(path).read_setting(QString::fromLatin1(c.section), QString::fromLatin1(c.key), missing),
+                  expected)
             << c.name;
     }
 }
 
-TEST_F(ReadSettingTest, MissingFileGivesTheDefault)
+TEST_F(ReadSettingTest, MissingFileGivesTheDefaultWithoutComplaint)
 {
-    EXPECT_EQ(read_setting(QStringLiteral("RS232"), QStringLiteral("Baudrate"), setting_missing,
-                           m_dir.filePath(QStringLiteral("nowhere.ini"))),
-              setting_missing);
+    const SettingsFile missing(m_dir.filePath(QStringLiteral("nowhere.ini")));
+    EXPECT_EQ(line_setting(missing, "Baudrate"), setting_missing);
+    EXPECT_EQ(missing.error(), QString());
+}
+
+TEST_F(ReadSettingTest, TheFileIsReadOnceWhenItIsOpened)
+{
+    const QString path = write_ini("[RS232]\nBaudrate=2400\nInterval=10\n");
+    const SettingsFile settings(path);
+    write_ini("[RS232]\nBaudrate=9600\n");
+    EXPECT_EQ(line_setting(settings, "Baudrate"), QStringLiteral("2400"));
+    EXPECT_EQ(line_setting(settings, "Interval"), QStringLiteral("10"));
+}
+
+TEST_F(ReadSettingTest, AFileOfUpTo1MiBIsReadAndALargerOneIsRefused)
+{
+    const QByteArray settings = "[RS232]\nInterval=25\n;";
+    const QByteArray full = settings + QByteArray(SettingsFile::max_bytes - settings.size(), 'x');
+    const QString path = write_ini(full);
+    const SettingsFile at_limit(path);
+    EXPECT_EQ(at_limit.error(), QString());
+    EXPECT_EQ(line_setting(at_limit, "Interval"), QStringLiteral("25"));
+
+    write_ini(full + "x");
+    const SettingsFile over(path);
+    EXPECT_TRUE(over.error().contains(path)) << over.error().toStdString();
+    EXPECT_TRUE(over.error().contains(QStringLiteral("größer als 1 MiB"))) << over.error().toStdString();
+    EXPECT_EQ(line_setting(over, "Interval"), setting_missing);
 }
 
 TEST_F(ReadSettingTest, LongValueIsCutTo2047Characters)
 {
     const QByteArray value(3000, 'x');
     const QString path = write_ini("[RS232]\nBaudrate=" + value + "\n");
-    const QString read = read_setting(QStringLiteral("RS232"), QStringLiteral("Baudrate"), setting_missing, path);
+    const QString read = line_setting(SettingsFile(path), "Baudrate");
     EXPECT_EQ(read.size(), 2047);
     EXPECT_TRUE(read.startsWith(QStringLiteral("xxx")));
 }

@@ -1,13 +1,23 @@
+#include "panel/qt_printers.h"
 #include "store_fixture.h"
+#include "store_writer/store_writes.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
-#include <csignal>
-#include <cstdlib>
-#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include <signal.h>
 
 namespace zorvan {
 namespace {
@@ -40,10 +50,12 @@ public:
         db.open();
     }
     ~OtherProgram() { QSqlDatabase::removeDatabase(name); }
-    bool exec(const QString& statement)
+    bool exec(const QString& statement) { return !query(statement).lastError().isValid(); }
+    QSqlQuery query(const QString& statement)
     {
-        QSqlQuery query(QSqlDatabase::database(name));
-        return query.exec(statement);
+        QSqlQuery result(QSqlDatabase::database(name));
+        result.exec(statement);
+        return result;
     }
 
 private:
@@ -131,26 +143,135 @@ TEST_F(StoreSafetyTest, AFileLockedByAnotherProgramIsReportedAndNothingIsLost)
     EXPECT_EQ(current_name(second), "A2");
 }
 
-TEST_F(StoreSafetyTest, AWrittenChangeSurvivesTheProgramBeingKilledRightAfter)
+// The writer program (store_writer) on a file the test names, in a process of its own.
+// It prints "ready" once the file is open and then the number of each write the store
+// reported done, before it starts the next.
+class WriterProcess {
+public:
+    WriterProcess(const QString& path, int first_write)
+        : m_last_done(first_write - 1)
+    {
+        m_process.start(QStringLiteral(ZORVAN_STORE_WRITER_PATH), {path, QString::number(first_write)});
+    }
+
+    bool wait_until_ready()
+    {
+        const QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (!m_ready && m_process.waitForReadyRead(deadline.remainingTime()))
+            take_reports();
+        return m_ready;
+    }
+
+    // Lets it write for `time`, taking its reports meanwhile.
+    void let_write(std::chrono::milliseconds time)
+    {
+        const QDeadlineTimer deadline(time);
+        while (!deadline.hasExpired() && m_process.waitForReadyRead(deadline.remainingTime()))
+            take_reports();
+    }
+
+    // Kills it with SIGKILL and takes the reports it sent before; false when it had
+    // ended on its own.
+    bool kill_it()
+    {
+        const bool running = m_process.state() == QProcess::Running;
+        if (running)
+            ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
+        m_process.waitForFinished(30000);
+        take_reports();
+        return running && m_process.exitStatus() == QProcess::CrashExit;
+    }
+
+    int last_done() const { return m_last_done; }
+    std::string errors() { return m_process.readAllStandardError().toStdString(); }
+
+private:
+    void take_reports()
+    {
+        m_output += m_process.readAllStandardOutput();
+        for (qsizetype end = m_output.indexOf('\n'); end >= 0; end = m_output.indexOf('\n')) {
+            const QByteArray line = m_output.left(end);
+            m_output.remove(0, end + 1);
+            if (line == "ready")
+                m_ready = true;
+            else
+                m_last_done = line.toInt();
+        }
+    }
+
+    QProcess m_process;
+    QByteArray m_output;
+    bool m_ready = false;
+    int m_last_done = 0;
+};
+
+QStringList stations_in(OtherProgram& reader)
 {
-    open_with({station("A", 7000), station("B", 8000)});
-    EXPECT_EXIT(
-        {
-            StationStore writer;
-            if (!writer.open(path).ok)
-                std::_Exit(2);
-            writer.go_to_position(1);
-            if (!writer.update(station("B killed", 8000.25)).ok || !writer.delete_current().ok)
-                std::_Exit(3);
-            writer.add_new();
-            if (!writer.update(station("new", 9000)).ok)
-                std::_Exit(4);
-            kill(getpid(), SIGKILL);
-        },
-        ::testing::KilledBySignal(SIGKILL), "");
-    StationStore reopened;
-    ASSERT_TRUE(reopened.open(path).ok);
-    EXPECT_EQ(names_in_order(reopened), QStringList({"A", "new"}));
+    QStringList entries;
+    QSqlQuery rows = reader.query(QStringLiteral("SELECT Station, QRG FROM zorvantab"));
+    while (rows.next())
+        entries << testing::station_entry(rows.value(0).toString(), rows.value(1).toDouble());
+    entries.sort();
+    return entries;
+}
+
+// What `wanted` has that `held` lacks, and the other way round.
+std::string difference(const QStringList& held, const QStringList& wanted)
+{
+    QStringList missing;
+    QStringList extra;
+    std::set_difference(wanted.begin(), wanted.end(), held.begin(), held.end(), std::back_inserter(missing));
+    std::set_difference(held.begin(), held.end(), wanted.begin(), wanted.end(), std::back_inserter(extra));
+    return QStringLiteral("missing {%1}, not expected {%2}").arg(missing.join(u','), extra.join(u',')).toStdString();
+}
+
+// Where the kills fall: ZORVAN_KILL_SEED repeats a run, otherwise each run draws anew.
+unsigned kill_seed()
+{
+    bool given = false;
+    const unsigned seed = qEnvironmentVariable("ZORVAN_KILL_SEED").toUInt(&given);
+    return given ? seed : std::random_device{}();
+}
+
+TEST_F(StoreSafetyTest, EveryWriteReportedDoneSurvivesKillsAtRandomMomentsAndTheFileStaysWhole)
+{
+    const unsigned seed = kill_seed();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed << " (ZORVAN_KILL_SEED=" << seed << " repeats it)");
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> write_time_ms(0, 60);
+    constexpr int most_kills = 30;
+    const QDeadlineTimer out_of_time(std::chrono::seconds(20));
+    const QString journal = path + QStringLiteral("-journal");
+
+    int done = 0; // the writes the file holds
+    int kills_inside_a_write = 0;
+    for (int kill = 1; kill <= most_kills && !out_of_time.hasExpired(); ++kill) {
+        SCOPED_TRACE(::testing::Message() << "kill " << kill);
+        WriterProcess writer(path, done + 1);
+        ASSERT_TRUE(writer.wait_until_ready()) << writer.errors();
+        writer.let_write(std::chrono::milliseconds(write_time_ms(random)));
+        ASSERT_TRUE(writer.kill_it()) << "the writer ended on its own: " << writer.errors();
+        // A journal left behind shows that the kill came inside a transaction.
+        if (QFileInfo(journal).size() > 0)
+            ++kills_inside_a_write;
+
+        OtherProgram reader(path);
+        QSqlQuery integrity = reader.query(QStringLiteral("PRAGMA integrity_check"));
+        ASSERT_TRUE(integrity.next());
+        ASSERT_EQ(integrity.value(0).toString(), QStringLiteral("ok"));
+        const QStringList held = stations_in(reader);
+        const int reported = writer.last_done();
+        // The write under way may have reached the file just before its report could go.
+        if (held == testing::stations_after(reported + 1)) {
+            done = reported + 1;
+            continue;
+        }
+        const QStringList wanted = testing::stations_after(reported);
+        ASSERT_EQ(held, wanted) << "writes up to " << reported << " were reported done: " << difference(held, wanted);
+        done = reported;
+    }
+    EXPECT_GT(done, 0) << "the writer never got a write done";
+    EXPECT_GT(kills_inside_a_write, 0) << "no kill came in the middle of a write";
 }
 
 } // namespace
