@@ -1,11 +1,16 @@
 #include "qt_serial_port.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <utility>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace zorvan {
 
@@ -184,11 +189,16 @@ bool QtSerialPort::set_open(bool open_it)
 bool QtSerialPort::open()
 {
     const QString name = device();
-    if (name.isEmpty())
+    m_open_error = device_problem(name);
+    if (!m_open_error.isEmpty())
         return false;
     PortHandle port(new QSerialPort(name));
-    if (!apply(*port, m_settings) || !port->open(QIODevice::ReadWrite))
+    if (!apply(*port, m_settings) || !port->open(QIODevice::ReadWrite)) {
+        m_open_error = port->error() == QSerialPort::PermissionError
+                           ? QStringLiteral("kein Zugriff: belegt, oder nicht in der Gruppe dialout")
+                           : port->errorString();
         return false;
+    }
 
     ++m_opening;
     QObject::connect(port.get(), &QSerialPort::readyRead, &m_context, [this] { on_ready_read(); });
@@ -203,6 +213,22 @@ bool QtSerialPort::open()
     if (cts)
         m_line_poll.start();
     return true;
+}
+
+QString QtSerialPort::device_problem(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("kein Gerät eingestellt");
+#ifdef Q_OS_UNIX
+    // A path that names something other than a device (a plain file, a folder) never
+    // becomes a serial line, however often it is opened.
+    struct stat status {};
+    if (::stat(QFile::encodeName(name).constData(), &status) != 0)
+        return QStringLiteral("nicht vorhanden");
+    if (!S_ISCHR(status.st_mode))
+        return QStringLiteral("keine serielle Schnittstelle");
+#endif
+    return {};
 }
 
 void QtSerialPort::close()

@@ -41,6 +41,7 @@ public:
     QString line_name() const override;
 
     bool set_open(bool open) override;
+    QString open_error() const override { return m_open_error; }
     bool is_open() const override { return m_port != nullptr; }
     bool cts() const override { return is_open() && m_cts; }
 
@@ -70,6 +71,8 @@ private:
     static bool apply(QSerialPort& port, const LineSettings& settings);
 
     bool open();
+    // Why `name` cannot be a serial line, before QSerialPort is asked; empty if it may be.
+    static QString device_problem(const QString& name);
     void close();
     void on_ready_read();
     bool receive_due() const;
@@ -94,6 +97,7 @@ private:
     int m_threshold = 0;
     QByteArray m_input;
     bool m_receive_posted = false;
+    QString m_open_error;
 };
 
 } // namespace zorvan

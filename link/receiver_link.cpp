@@ -57,15 +57,46 @@ void ReceiverLink::set_status_hook(std::function<void(const StatusFrame&)> hook)
 void ReceiverLink::set_level_hook(std::function<void(const QString&)> hook) { m_level_hook = std::move(hook); }
 void ReceiverLink::set_switch_colour_hook(std::function<void(SwitchColour)> hook) { m_switch_colour_hook = std::move(hook); }
 
-void ReceiverLink::set_line_state_hook(std::function<void(LineState)> hook) { m_line_state_hook = std::move(hook); }
+void ReceiverLink::add_line_state_listener(std::function<void(LineState)> listener)
+{
+    m_line_state_listeners.push_back(std::move(listener));
+}
 
 void ReceiverLink::set_line_state(LineState state)
 {
     if (state == m_line_state)
         return;
     m_line_state = state;
-    if (m_line_state_hook)
-        m_line_state_hook(state);
+    m_line_state_since = QDateTime::currentDateTime();
+    for (const auto& listener : m_line_state_listeners)
+        listener(state);
+}
+
+QString ReceiverLink::line_words() const
+{
+    const QString device = m_port.line_name();
+    QString words;
+    switch (m_line_state) {
+    case LineState::Closed:
+        words = QStringLiteral("Schnittstelle %1 geschlossen").arg(device);
+        break;
+    case LineState::Waiting: {
+        words = QStringLiteral("Verbindung getrennt – warte auf %1 …").arg(device);
+        const QString reason = m_port.open_error();
+        if (!reason.isEmpty())
+            words += QStringLiteral(" (%1)").arg(reason);
+        break;
+    }
+    case LineState::Open:
+        words = QStringLiteral("Verbunden seit %1").arg(m_line_state_since.toString(QStringLiteral("HH:mm")));
+        break;
+    }
+    if (const auto since = since_last_reply()) {
+        const QDateTime at = QDateTime::currentDateTime().addMSecs(
+            -std::chrono::duration_cast<std::chrono::milliseconds>(*since).count());
+        words += QStringLiteral(", letzte Antwort %1").arg(at.toString(QStringLiteral("HH:mm:ss")));
+    }
+    return words;
 }
 
 std::optional<std::chrono::nanoseconds> ReceiverLink::since_last_reply() const

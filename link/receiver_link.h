@@ -5,12 +5,14 @@
 #include "protocol.h"
 #include "serial_port.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zorvan {
 
@@ -36,7 +38,8 @@ public:
     void set_status_hook(std::function<void(const StatusFrame&)> hook);
     void set_level_hook(std::function<void(const QString&)> hook);
     void set_switch_colour_hook(std::function<void(SwitchColour)> hook);
-    void set_line_state_hook(std::function<void(LineState)> hook);
+    // The window, the program's log and any other client follow the line's state.
+    void add_line_state_listener(std::function<void(LineState)> listener);
 
     // Operator actions. None writes to the port: they queue for the next command phase.
     // Queue through these, not by setting the state, so the link knows a command is newer
@@ -63,6 +66,10 @@ public:
     Timer& totmann() { return *m_totmann; }
     SwitchColour switch_colour() const { return m_switch_colour; }
     LineState line_state() const { return m_line_state; }
+    // The wall-clock time the line entered its state, for "Verbunden seit 14:02".
+    QDateTime line_state_since() const { return m_line_state_since; }
+    // The line's state in the operator's words, with the time of the last reply.
+    QString line_words() const;
     // Time since the receiver last answered anything; empty before its first reply.
     std::optional<std::chrono::nanoseconds> since_last_reply() const;
 
@@ -102,6 +109,7 @@ private:
     bool m_wants_open = false;                  // the operator's switch, whatever the device does
     bool m_line_returned = false;               // reopened by itself; its status frame is awaited
     LineState m_line_state = LineState::Closed;
+    QDateTime m_line_state_since = QDateTime::currentDateTime();
     std::optional<std::chrono::nanoseconds> m_last_reply;
     bool m_queued_since_sent = false;           // a command was queued after get_FRQ sent one
     bool m_watchdog_fired_in_silence = false;   // no reply and no queue since the last firing
@@ -112,7 +120,7 @@ private:
     std::function<void(const StatusFrame&)> m_status_hook;
     std::function<void(const QString&)> m_level_hook;
     std::function<void(SwitchColour)> m_switch_colour_hook;
-    std::function<void(LineState)> m_line_state_hook;
+    std::vector<std::function<void(LineState)>> m_line_state_listeners;
 };
 
 } // namespace zorvan

@@ -111,6 +111,7 @@ bool SimulatedLine::set_open(bool open)
 {
     if (open == m_open)
         return true;
+    m_open_attempts += open;
     if (open && m_vanished)
         return false;
     // What arrived while the port was closed is lost, and so is the input on closing.

@@ -69,6 +69,8 @@ public:
     // raised; it cannot be opened again until it reappears.
     void vanish();
     void reappear() { m_vanished = false; }
+    // How often the console tried to open the closed port, successful or not.
+    int open_attempts() const { return m_open_attempts; }
 
 private:
     struct InFlight {
@@ -94,6 +96,7 @@ private:
     bool m_open = false;
     bool m_cts_held = false;
     bool m_vanished = false;
+    int m_open_attempts = 0;
     int m_threshold = 0;
     QByteArray m_input;
     std::deque<InFlight> m_outgoing;

@@ -1,8 +1,5 @@
 #include "frame_table.h"
-#include "receiver_link.h"
-#include "simulated_line.h"
-#include "simulated_receiver.h"
-#include "virtual_event_loop.h"
+#include "link/link_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -16,97 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using std::chrono::nanoseconds;
-
-struct SeenFrame {
-    nanoseconds at;
-    StatusFrame frame;
-};
-
-// The console's link over the simulated line to the simulated receiver, in virtual time.
-struct LinkRig {
-    LinkRig()
-    {
-        line.on_transmit([this](char c) { receiver.receive(c); });
-        link.set_status_hook([this](const StatusFrame& frame) {
-            frames.push_back({loop.now(), frame});
-            if (on_frame)
-                on_frame();
-        });
-        link.set_level_hook([this](const QString& reply) {
-            levels.push_back(reply);
-            level_times.push_back(loop.now());
-        });
-        link.set_locate_hook([this] { ++locates; });
-        link.set_switch_colour_hook([this](SwitchColour colour) { colours.push_back(colour); });
-    }
-
-    // Opens the port and lets the receiver raise CTS: the cycle starts at once.
-    void open_and_raise_cts()
-    {
-        link.rs232_switch_click();
-        line.set_cts(true);
-    }
-
-    // Advances a millisecond at a time until `done` holds; false after `limit`.
-    bool run_until(const std::function<bool()>& done, nanoseconds limit = 10s)
-    {
-        const nanoseconds end = loop.now() + limit;
-        while (!done()) {
-            if (loop.now() >= end)
-                return false;
-            loop.advance(1ms);
-        }
-        return true;
-    }
-
-    // Runs until the console has written `text` (counted from the sent() index `from`).
-    bool run_until_sent(const QByteArray& text, std::size_t from = 0, nanoseconds limit = 10s)
-    {
-        return run_until([&] { return sent_from(from).contains(text); }, limit);
-    }
-
-    // Runs `action` after `delay` of virtual time, also from inside the pause.
-    void after(nanoseconds delay, std::function<void()> action)
-    {
-        auto timer = loop.create_timer(std::chrono::ceil<std::chrono::milliseconds>(delay));
-        timer->set_single_shot(true);
-        timer->on_tick(std::move(action));
-        timer->start();
-        scheduled.push_back(std::move(timer));
-    }
-
-    QByteArray sent_from(std::size_t from) const { return line.sent_text().mid(static_cast<qsizetype>(from)); }
-
-    // When the console wrote the first character of `text`, searching from sent() index `from`.
-    nanoseconds written_at(const QByteArray& text, std::size_t from = 0) const
-    {
-        const qsizetype at = line.sent_text().indexOf(text, static_cast<qsizetype>(from));
-        return at < 0 ? nanoseconds::max() : line.sent()[static_cast<std::size_t>(at)].at;
-    }
-
-    // Brings the cycle into its level phase: "e" has just gone out.
-    void enter_level_phase()
-    {
-        open_and_raise_cts();
-        ASSERT_TRUE(run_until([&] { return !levels.empty(); }));
-        const std::size_t from = line.sent().size();
-        ASSERT_TRUE(run_until_sent("e", from));
-    }
-
-    VirtualEventLoop loop;
-    SimulatedLine line{loop};
-    SimulatedReceiver receiver{line, loop};
-    LinkState state;
-    ReceiverLink link{state, line, loop};
-
-    std::vector<std::unique_ptr<Timer>> scheduled;
-    std::function<void()> on_frame;
-    std::vector<SeenFrame> frames;
-    std::vector<QString> levels;
-    std::vector<nanoseconds> level_times;
-    std::vector<SwitchColour> colours;
-    int locates = 0;
-};
 
 class PollCycle : public ::testing::Test, public LinkRig {};
 

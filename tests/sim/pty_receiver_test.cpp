@@ -1,12 +1,16 @@
 #include "pty_receiver.h"
 #include "qt_event_loop.h"
+#include "qt_serial_port.h"
+#include "receiver_link.h"
 #include "simulated_receiver.h"
 #include "simulated_setup.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSerialPort>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -190,6 +194,82 @@ TEST_F(ZorvanSimProgramTest, ServesTheReceiverAndStopsCleanlyOnSigterm)
     ASSERT_TRUE(sim.waitForFinished(wait_ms));
     EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sim.exitCode(), 0);
+}
+
+// A zorvan-sim child serving the receiver; its device path is read from its output.
+QString start_simulator(QProcess& sim)
+{
+    sim.start(simulator_program(), {});
+    if (!sim.waitForStarted(wait_ms) || !sim.waitForReadyRead(wait_ms))
+        return {};
+    return QString::fromLocal8Bit(sim.readLine()).trimmed();
+}
+
+// The console's link over QSerialPort, as the program wires it.
+struct RealLink {
+    explicit RealLink(const QString& device)
+    {
+        port.set_device_path(device);
+        link.set_level_hook([this](const QString&) { ++levels; });
+    }
+    QtEventLoop loop;
+    QtSerialPort port;
+    LinkState state;
+    ReceiverLink link{state, port, loop};
+    int levels = 0;
+};
+
+TEST_F(ZorvanSimProgramTest, ConsoleReconnectsWhenTheDeviceReturnsBehindItsStableName)
+{
+    // A by-id name is a symbolic link the system points at whichever tty the adapter got.
+    QTemporaryDir dir;
+    const QString stable = dir.filePath(QStringLiteral("usb-Zorvan-if00"));
+    QProcess first;
+    const QString first_path = start_simulator(first);
+    ASSERT_TRUE(first_path.startsWith(QStringLiteral("/dev/"))) << qPrintable(first_path);
+    ASSERT_TRUE(QFile::link(first_path, stable));
+
+    RealLink console(stable);
+    console.link.rs232_switch_click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return console.levels >= 2; }, 2 * wait_ms));
+
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return console.link.line_state() == LineState::Waiting; }, wait_ms));
+    EXPECT_EQ(console.link.switch_colour(), SwitchColour::PortClosed);
+    EXPECT_TRUE(console.link.line_words().startsWith(QStringLiteral("Verbindung getrennt – warte auf ") + stable))
+        << qPrintable(console.link.line_words());
+
+    QProcess second;
+    const QString second_path = start_simulator(second);
+    ASSERT_FALSE(second_path.isEmpty());
+    ASSERT_TRUE(QFile::remove(stable));
+    ASSERT_TRUE(QFile::link(second_path, stable));
+    const int before = console.levels;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return console.levels > before; }, 2 * wait_ms));
+    EXPECT_EQ(console.link.line_state(), LineState::Open);
+    EXPECT_EQ(console.link.switch_colour(), SwitchColour::Active);
+    EXPECT_TRUE(console.link.line_words().startsWith(QStringLiteral("Verbunden seit ")))
+        << qPrintable(console.link.line_words());
+    second.terminate();
+    second.waitForFinished(wait_ms);
+}
+
+TEST(RealLinkOnAPlainFile, WaitsAndSaysTheFileIsNoSerialLine)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("not-a-tty"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    RealLink console(path);
+    console.link.rs232_switch_click();
+    EXPECT_FALSE(console.port.is_open());
+    EXPECT_EQ(console.link.line_state(), LineState::Waiting);
+    EXPECT_EQ(console.link.line_words(),
+              QStringLiteral("Verbindung getrennt – warte auf %1 … (keine serielle Schnittstelle)").arg(path));
+    QTest::qWait(1100);
+    EXPECT_EQ(console.link.line_state(), LineState::Waiting);
 }
 
 TEST_F(ZorvanSimProgramTest, CommandLine)
