@@ -5,6 +5,7 @@
 #include "station_import.h"
 #include "station_section.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
@@ -31,8 +32,18 @@ Console::Console(EventLoop& loop, const CommandLine& command, const QString& exe
     m_port_settings = load_port_settings(port, m_window->link().senden(), settings);
     m_window->show_line_settings(m_port_settings.caption, m_port_settings.problems);
     report_problems(m_port_settings.problems);
+    log_line_changes();
     m_prompter = std::make_unique<MessageBoxPrompter>(m_window.get());
     open_stations(command);
+}
+
+void Console::log_line_changes()
+{
+    ReceiverLink& link = m_window->link();
+    link.add_line_state_listener([&link](LineState) {
+        const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODate);
+        std::fprintf(stderr, "%s zorvan-console: %s\n", qPrintable(stamp), qPrintable(link.line_words()));
+    });
 }
 
 Console::~Console()

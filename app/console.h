@@ -35,6 +35,8 @@ public:
 private:
     SerialPort& make_port(EventLoop& loop, const CommandLine& command, const SettingsFile& settings);
     void open_stations(const CommandLine& command);
+    // One line on standard error, with the time, for each change of the line's state.
+    void log_line_changes();
 
     std::unique_ptr<QtSerialPort> m_serial;
     std::unique_ptr<SimulatedSetup> m_simulated;

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QProcess>
+#include <QTest>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -148,6 +150,31 @@ TEST_F(ProgramTest, ReadsTheSettingsFileBesideItselfFromAnyWorkingDirectory)
     EXPECT_EQ(process.exit_code, 0);
     EXPECT_EQ(process.out.trimmed(),
               QStringLiteral("Zorvan COM2 4800,e,7,2, TX-Intervall 25ms"));
+}
+
+TEST_F(ProgramTest, OpeningADeviceThatIsNotThereWaitsForItAndSaysSoWithTheTime)
+{
+    const QString missing = m_elsewhere.filePath(QStringLiteral("ttyUSB-gone"));
+    write_file(m_install.filePath(QStringLiteral("Zorvan.ini")),
+               "[RS232]\nBaudrate=2400\nCOMMPORT=1\nInterval=10\nDevice=" + missing.toUtf8() + "\n");
+    QProcess process;
+    process.setWorkingDirectory(m_elsewhere.path());
+    process.start(m_program, {QStringLiteral("--open-port")});
+    QString err;
+    const bool said = QTest::qWaitFor(
+        [&] {
+            err += QString::fromLocal8Bit(process.readAllStandardError());
+            return err.contains(QStringLiteral("zorvan-console: Verbindung"));
+        },
+        20000);
+    process.kill();
+    process.waitForFinished(5000);
+    ASSERT_TRUE(said) << err.toStdString();
+    // Qt may warn about its environment first; the line stands on its own.
+    const QRegularExpression line(QStringLiteral("(?m)^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d zorvan-console: "
+                                                 "Verbindung getrennt – warte auf %1 … \\(nicht vorhanden\\)$")
+                                      .arg(QRegularExpression::escape(missing)));
+    EXPECT_TRUE(line.match(err).hasMatch()) << err.toStdString();
 }
 
 TEST_F(ProgramTest, DevicePathReplacesThePortInTheCaption)
