@@ -49,14 +49,20 @@ bool operator_focus_change(const QEvent* event)
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
-// The whole kHz of a frequency text. Before the first status frame there is no text,
-// which reads as 0: the lowest station is found.
+// The receiver tunes from 10 kHz to 30 MHz.
+constexpr double lowest_khz = 10.0;
+constexpr double highest_khz = 30000.0;
+
+// The whole kHz of a frequency text the receiver reported. Before the first status
+// frame there is no text, which reads as 0: the lowest station is found. A text that
+// is no plain decimal in the receiver's range is no frequency it can be at; refusing
+// it here also keeps any huge number from the conversion to a whole number.
 std::optional<qint64> whole_khz(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return 0;
-    const auto khz = parse_qrg(text);
-    if (!khz)
+    const auto khz = parse_plain_qrg(text);
+    if (!khz || *khz < lowest_khz || *khz > highest_khz)
         return std::nullopt;
     return static_cast<qint64>(std::trunc(*khz));
 }

@@ -1,5 +1,6 @@
 #include "console_fixture.h"
 #include "prompter.h"
+#include "protocol.h"
 #include "station_section.h"
 #include "station_store.h"
 #include "stations/station_printers.h"
@@ -153,13 +154,61 @@ TEST_F(StationListTest, SuchenFindsTheNextStationUpWithoutTuningAndRestoresTheSw
         SCOPED_TRACE(row.frequency);
         link_state().Suchfrequenz = QString::fromUtf8(row.frequency);
         click("suchen");
-        EXPECT_EQ(shown_station(), row.found);
+        EXPECT_EQ(shown_station(), QString::fromUtf8(row.found));
         EXPECT_EQ(grid_row(), row.row);
         EXPECT_EQ(get<QPushButton>("DB_AKTIV")->text(), "Datenbank aktiv");
         EXPECT_TRUE(get<QPushButton>("DB_AKTIV")->isChecked());
         EXPECT_FALSE(link_state().command_pending) << "finding a station does not tune to it";
         EXPECT_EQ(QApplication::focusWidget(), grid());
     }
+}
+
+// Only a plain decimal within the receiver's range (10 to 30000 kHz) is located; any
+// other text leaves the list where it stands.
+TEST_F(StationListTest, ALocateLeavesTheListAloneForAFrequencyThatIsNoPlainDecimalInRange)
+{
+    open_stations({station("Radio C", 7100), station("Radio A", 7000), station("Radio B", 7050),
+                   station("Top", 30000), station("Bottom", 10)});
+    struct Row {
+        const char* frequency;
+        const char* found; // "Radio B": the list stayed
+    };
+    const Row rows[] = {
+        {"0009e300", "Radio B"}, {"9e3", "Radio B"},        {"-7000", "Radio B"},     {"inf", "Radio B"},
+        {"12a4", "Radio B"},     {"70 50", "Radio B"},      {"7.100,00", "Radio B"},  {"00009,99", "Radio B"},
+        {"30000,01", "Radio B"}, {"99999999999999999999", "Radio B"},
+        {" 07100,00 ", "Radio C"}, {"07000.50", "Radio A"}, {"00010,00", "Bottom"},   {"30000,00", "Top"},
+        {"", "Bottom"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.frequency);
+        link_state().Suchfrequenz = QStringLiteral("07050,00");
+        click("suchen");
+        ASSERT_EQ(shown_station(), "Radio B");
+        link_state().Suchfrequenz = QString::fromUtf8(row.frequency);
+        click("suchen");
+        EXPECT_EQ(shown_station(), QString::fromUtf8(row.found));
+        EXPECT_EQ(get<QPushButton>("DB_AKTIV")->text(), "Datenbank aktiv");
+    }
+}
+
+// The same check guards the locate that follows a status frame.
+TEST_F(StationListTest, AStatusFrameWithAFrequencyThatIsNoPlainDecimalLeavesTheListAlone)
+{
+    open_stations({station("Radio A", 7000), station("Radio B", 9450), station("Radio C", 12000)});
+    sim.line.on_transmit([](char) {});
+    click("RS232_switch");
+    ASSERT_TRUE(run_until_sent("C01"));
+    store.go_to_position(1);
+    ASSERT_EQ(shown_station(), "Radio B");
+    link_state().nicht_suchen = 0;
+    link_state().command_pending = false;
+    sim.line.send(encode_status(u'1', u'5', u'1', QStringLiteral("0009e300")).toLatin1());
+    ASSERT_TRUE(run_until([this] { return link_state().Suchfrequenz == "0009e300"; }));
+    loop.advance(1s);
+    EXPECT_EQ(shown_station(), "Radio B");
+    EXPECT_EQ(grid_row(), 1);
+    EXPECT_FALSE(link_state().command_pending);
 }
 
 TEST_F(StationListTest, VomEmpfaengerStoresTheReceiversSettingOnlyOnceItHasOne)
