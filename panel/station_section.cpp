@@ -240,15 +240,10 @@ void StationSection::neu_vom_rx_Click()
     m_boxes[Name]->setFocus(Qt::OtherFocusReason);
 }
 
-// `DB_AKTIV` is released while the row moves, so finding a station does not tune the
-// receiver to it.
 void StationSection::suchen_Click()
 {
-    const bool was_pressed = m_db_aktiv->isChecked();
-    m_db_aktiv->setChecked(false);
     m_grid->setFocus(Qt::OtherFocusReason);
     locate(m_link.state().Suchfrequenz);
-    m_db_aktiv->setChecked(was_pressed);
 }
 
 // Both header buttons share one toggle, so a click on one turns the next direction of
@@ -310,16 +305,22 @@ void StationSection::follow_receiver()
         locate(m_link.state().Suchfrequenz);
 }
 
+// `DB_AKTIV` is released while the row moves, so finding a station never tunes the
+// receiver to it: neither the station found nor the first one passed on the way, which
+// would go out when the find comes up empty.
 void StationSection::locate(const QString& frequency_text)
 {
     const auto whole = whole_khz(frequency_text);
     if (!whole || !write_edits())
         return;
+    const bool was_pressed = m_db_aktiv->isChecked();
+    m_db_aktiv->setChecked(false);
     change_records([&] {
         m_store.sort(QStringLiteral("QRG ASC"));
         m_store.move_first();
         m_store.find(QStringLiteral("QRG >=%1").arg(*whole));
     });
+    m_db_aktiv->setChecked(was_pressed);
 }
 
 template <typename Change>

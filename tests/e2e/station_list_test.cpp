@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <vector>
 
@@ -272,6 +273,34 @@ TEST_F(StationListTest, TheListFollowsOneStatusFrameThenStaysUntilAClickInTheGri
     EXPECT_EQ(shown_station(), "Radio C");
     EXPECT_EQ(grid_row(), 2);
 }
+
+struct FollowCase {
+    double receiver_khz;
+    const char* found;
+};
+
+void PrintTo(const FollowCase& c, std::ostream* out) { *out << c.receiver_khz << " kHz"; }
+
+class FollowingTheReceiverTest : public StationListTest, public ::testing::WithParamInterface<FollowCase> {};
+
+// Following the receiver is the locate of "Suchen": the list moves, the receiver stays
+// where it is, also when no station lies at or above it. The highest station stands
+// first in the file, so the locate's move to the lowest is a row change.
+TEST_P(FollowingTheReceiverTest, NeverTunesIt)
+{
+    open_stations({station("Radio C", 7100), station("Radio A", 7000), station("Radio B", 7050)});
+    ASSERT_TRUE(get<QPushButton>("DB_AKTIV")->isChecked());
+    sim.receiver.set_frequency_khz(GetParam().receiver_khz);
+    ASSERT_TRUE(open_and_reach_level_phase());
+    loop.advance(3s);
+    EXPECT_EQ(shown_station(), QString::fromUtf8(GetParam().found));
+    EXPECT_FALSE(wire().contains("D01f")) << wire().toStdString();
+    EXPECT_EQ(sim.receiver.frequency_khz(), GetParam().receiver_khz);
+    EXPECT_EQ(get<QPushButton>("DB_AKTIV")->text(), "Datenbank aktiv");
+}
+
+INSTANTIATE_TEST_SUITE_P(StationBetweenOrNoneAbove, FollowingTheReceiverTest,
+                         ::testing::Values(FollowCase{7055, "Radio C"}, FollowCase{12000, ""}));
 
 TEST_F(StationListTest, DeletingAsksFirstAndDeletesOnlyOnYes)
 {
