@@ -28,6 +28,10 @@ namespace zorvan {
 namespace {
 
 constexpr std::array<int, StationTableModel::ColumnCount> column_twips{6250, 1600, 300, 300};
+// The field each edit box shows, in the order of the boxes.
+constexpr std::array<StationField, 4> box_fields{StationField::Station, StationField::QRG, StationField::M,
+                                                 StationField::B};
+constexpr QChar cut_mark(0x2026);
 constexpr int row_padding_px = 4;
 
 const QString error_title = QStringLiteral("Datenbank");
@@ -65,6 +69,25 @@ std::optional<qint64> whole_khz(const QString& text)
     if (!khz || *khz < lowest_khz || *khz > highest_khz)
         return std::nullopt;
     return static_cast<qint64>(std::trunc(*khz));
+}
+
+// A value longer than the box holds is shown as far as it fits, with a mark at the end
+// and the whole length in the tip. What the box shows counts as unchanged, so the value
+// goes back to the file only when the operator edits it.
+void show_text(QLineEdit& box, const QString& text)
+{
+    const int room = box.maxLength();
+    if (text.size() <= room) {
+        box.setText(text);
+        box.setToolTip({});
+        return;
+    }
+    box.setText(text.left(room - 1) + cut_mark);
+    box.setCursorPosition(0);
+    box.setToolTip(QStringLiteral("Gekürzt: der Wert hat %1 Zeichen, das Feld fasst %2. In der Datei bleibt er "
+                                  "vollständig, solange er hier nicht geändert wird.")
+                       .arg(text.size())
+                       .arg(room));
 }
 
 } // namespace
@@ -348,26 +371,29 @@ void StationSection::sync_grid()
 void StationSection::show_current()
 {
     const StationRecord* record = m_store.current();
+    std::array<QString, BoxCount> texts;
     if (record)
-        m_shown = {record->Station, record->QRG ? format_qrg(*record->QRG) : QString(), record->M, record->B};
-    else
-        m_shown = {};
+        texts = {record->Station, record->QRG ? format_qrg(*record->QRG) : QString(), record->M, record->B};
     // With no record to hold them, typed texts would go nowhere.
     const bool read_only = !record || m_store.is_read_only();
     for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-        m_boxes[i]->setText(m_shown[i]);
+        show_text(*m_boxes[i], texts[i]);
+        m_shown[i] = m_boxes[i]->text();
         m_boxes[i]->setReadOnly(read_only);
     }
 }
 
-bool StationSection::edited() const
+FieldSet StationSection::edited_fields() const
 {
+    FieldSet fields;
     for (std::size_t i = 0; i < m_boxes.size(); ++i) {
         if (m_boxes[i]->text() != m_shown[i])
-            return true;
+            fields.add(box_fields[i]);
     }
-    return false;
+    return fields;
 }
+
+bool StationSection::edited() const { return !edited_fields().empty(); }
 
 bool StationSection::write_edits()
 {
@@ -377,20 +403,23 @@ bool StationSection::write_edits()
     return status.ok;
 }
 
+// Only the fields whose box the operator changed are written: a frequency shown with
+// two decimals is never rounded into the file, and a value no box changed keeps its type.
 StoreStatus StationSection::write_typed()
 {
-    if (!m_store.has_current() || !edited())
+    const FieldSet changed = edited_fields();
+    if (!m_store.has_current() || changed.empty())
         return {};
-    const QString typed = m_boxes[Frequency]->text().trimmed();
-    std::optional<double> qrg;
-    if (!typed.isEmpty()) {
-        qrg = parse_qrg(typed);
-        if (!qrg)
+    StationRecord values{m_boxes[Name]->text(), m_store.current()->QRG, m_boxes[Mode]->text(),
+                         m_boxes[Bandwidth]->text()};
+    if (changed.contains(StationField::QRG)) {
+        const QString typed = m_boxes[Frequency]->text().trimmed();
+        values.QRG = typed.isEmpty() ? std::nullopt : parse_qrg(typed);
+        if (!typed.isEmpty() && !values.QRG)
             return StoreStatus::failure(QStringLiteral("\"%1\" ist keine Frequenz. Bitte die Frequenz in kHz "
                                                        "eingeben, z. B. 9450,00.").arg(typed));
     }
-    const StoreStatus status =
-        m_store.update({m_boxes[Name]->text(), qrg, m_boxes[Mode]->text(), m_boxes[Bandwidth]->text()});
+    const StoreStatus status = m_store.update(values, changed);
     if (status)
         show_current();
     return status;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "record_query.h"
+
 #include <QObject>
 #include <QString>
 
@@ -63,6 +65,8 @@ private:
     void change_records(Change&& change);
     void sync_grid();
     void show_current();
+    // The fields whose box holds another text than the record showed.
+    FieldSet edited_fields() const;
     bool edited() const;
     // Writes what the boxes hold into the current record; false, with the texts kept and
     // the operator told why, when that cannot be done.

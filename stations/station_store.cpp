@@ -69,12 +69,81 @@ QVariant qrg_value(const std::optional<double>& qrg)
     return qrg ? QVariant(*qrg) : QVariant(QMetaType::fromType<double>());
 }
 
+struct Column {
+    StationField field;
+    const char* name;
+};
+constexpr std::array<Column, 4> columns{{
+    {StationField::Station, "Station"},
+    {StationField::QRG, "QRG"},
+    {StationField::M, "M"},
+    {StationField::B, "B"},
+}};
+
+QVariant field_value(const StationRecord& record, StationField field)
+{
+    switch (field) {
+    case StationField::Station:
+        return record.Station;
+    case StationField::QRG:
+        return qrg_value(record.QRG);
+    case StationField::M:
+        return record.M;
+    case StationField::B:
+        return record.B;
+    }
+    return {};
+}
+
+void copy_field(StationRecord& to, const StationRecord& from, StationField field)
+{
+    switch (field) {
+    case StationField::Station:
+        to.Station = from.Station;
+        break;
+    case StationField::QRG:
+        to.QRG = from.QRG;
+        break;
+    case StationField::M:
+        to.M = from.M;
+        break;
+    case StationField::B:
+        to.B = from.B;
+        break;
+    }
+}
+
+// `stored` with the fields in `changed` taken from `values`.
+StationRecord with_changes(StationRecord stored, const StationRecord& values, FieldSet changed)
+{
+    for (const Column& column : columns) {
+        if (changed.contains(column.field))
+            copy_field(stored, values, column.field);
+    }
+    return stored;
+}
+
 void bind_fields(QSqlQuery& query, const StationRecord& record)
 {
-    query.addBindValue(record.Station);
-    query.addBindValue(qrg_value(record.QRG));
-    query.addBindValue(record.M);
-    query.addBindValue(record.B);
+    for (const Column& column : columns)
+        query.addBindValue(field_value(record, column.field));
+}
+
+// Column names come from the fixed table above, values are bound: nothing typed ever
+// becomes query text.
+void prepare_update(QSqlQuery& query, const StationRecord& record, FieldSet changed, qint64 rowid)
+{
+    QStringList assignments;
+    for (const Column& column : columns) {
+        if (changed.contains(column.field))
+            assignments << QStringLiteral("%1 = ?").arg(QLatin1StringView(column.name));
+    }
+    query.prepare(QStringLiteral("UPDATE zorvantab SET %1 WHERE rowid = ?").arg(assignments.join(QStringLiteral(", "))));
+    for (const Column& column : columns) {
+        if (changed.contains(column.field))
+            query.addBindValue(field_value(record, column.field));
+    }
+    query.addBindValue(rowid);
 }
 
 bool has_write_permission(const QFileInfo& info)
@@ -287,21 +356,22 @@ StoreStatus StationStore::check_writable() const
     return {};
 }
 
-StoreStatus StationStore::update(const StationRecord& values)
+StoreStatus StationStore::update(const StationRecord& values, FieldSet changed)
 {
     if (!has_current())
         return {};
     if (auto writable = check_writable(); !writable)
         return writable;
     qint64 rowid = m_set.current_rowid();
+    if (rowid != 0 && changed.empty())
+        return {};
+    const StationRecord record = rowid == 0 ? values : with_changes(*current(), values, changed);
     if (!m_db.transaction())
         return sql_failure(m_db.lastError());
     QSqlQuery query(m_db);
     bool ok = true;
     if (rowid != 0) {
-        query.prepare(QStringLiteral("UPDATE zorvantab SET Station = ?, QRG = ?, M = ?, B = ? WHERE rowid = ?"));
-        bind_fields(query, values);
-        query.addBindValue(rowid);
+        prepare_update(query, record, changed, rowid);
         ok = query.exec();
         // Another program deleted the row meanwhile: write it anew rather than lose it.
         if (ok && query.numRowsAffected() == 0)
@@ -309,13 +379,13 @@ StoreStatus StationStore::update(const StationRecord& values)
     }
     if (ok && rowid == 0) {
         query.prepare(QStringLiteral("INSERT INTO zorvantab (Station, QRG, M, B) VALUES (?, ?, ?, ?)"));
-        bind_fields(query, values);
+        bind_fields(query, record);
         ok = query.exec();
         rowid = query.lastInsertId().toLongLong();
     }
     if (auto written = end_write(query, ok); !written)
         return written;
-    m_set.store_current(values, rowid);
+    m_set.store_current(record, rowid);
     emit record_changed(position());
     return {};
 }

@@ -66,8 +66,10 @@ public:
     bool find(const QString& criterion);
     // Nothing happens on a file that cannot take changes.
     void add_new();
-    // Writes `values` as the current record: an INSERT for a new one, else an UPDATE.
-    StoreStatus update(const StationRecord& values);
+    // Writes the current record. A new one is written whole from `values`; of one in the
+    // file only the fields in `changed` are written, and the others stay exactly as the
+    // file holds them (a text in QRG, a NULL, a value no box could show).
+    StoreStatus update(const StationRecord& values, FieldSet changed = FieldSet::all());
     StoreStatus delete_current();
     // Adds many records in one transaction, after the others; the current record stays.
     StoreStatus append(const std::vector<StationRecord>& records);

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -68,6 +70,48 @@ protected:
         for (int i = 0; i < reader.size(); ++i)
             records.push_back(reader.record_at(i));
         return records;
+    }
+
+    // A station file whose rows were written by SQL itself, with the types and NULLs of
+    // another program's writing.
+    void open_raw_stations(const QStringList& rows)
+    {
+        {
+            StationStore maker;
+            ASSERT_TRUE(maker.open(path).ok);
+        }
+        for (const QString& row : rows)
+            ASSERT_TRUE(raw_sql(QStringLiteral("INSERT INTO zorvantab (Station, QRG, M, B) VALUES (%1)").arg(row)).ok);
+        ASSERT_TRUE(store.open(path).ok);
+        section = std::make_unique<StationSection>(window, store, prompter);
+    }
+
+    // The file's rows as SQL quotes them, so a value's type shows: 9450.125, '9450,5', NULL.
+    QStringList raw_rows() const
+    {
+        return raw_sql(QStringLiteral("SELECT quote(Station) || ' ' || quote(QRG) || ' ' || quote(M) || ' ' "
+                                      "|| quote(B) FROM zorvantab ORDER BY rowid"))
+            .rows;
+    }
+
+    struct SqlResult {
+        bool ok = false;
+        QStringList rows;
+    };
+    SqlResult raw_sql(const QString& statement) const
+    {
+        const QString name = QStringLiteral("raw_sql");
+        SqlResult result;
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            QSqlQuery query(db);
+            result.ok = db.open() && query.exec(statement);
+            while (query.next())
+                result.rows << query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return result;
     }
 
     QLineEdit* box(const char* name) { return get<QLineEdit>(name); }
@@ -355,6 +399,60 @@ TEST_F(StationListTest, AnEditIsWrittenBeforeTheRowMoves)
     EXPECT_EQ(shown_station(), "Radio B");
     EXPECT_EQ(file_records().front(), (StationRecord{"Radio A neu", 7000.25, "", "6"}));
     EXPECT_EQ(grid()->model()->index(0, 1).data().toString(), "7000,25");
+}
+
+// Only the field the operator changed is written; the others stay as the file holds
+// them, with their type: no rounding through the two decimals shown, no text turned into
+// a number, no NULL turned into an empty text.
+TEST_F(StationListTest, AnEditWritesOnlyTheFieldTheOperatorChanged)
+{
+    const struct {
+        const char* stored;
+        const char* box;
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"'Radio A', 9450.125, '2', '6'", "DB_Stationsname", "Radio A2", "'Radio A2' 9450.125 '2' '6'"},
+        {"'Radio B', '9450,5', '2', '6'", "DB_Stationsname", "Radio B2", "'Radio B2' '9450,5' '2' '6'"},
+        {"NULL, 7000.0, '2', '6'", "DB_MOD", "3", "NULL 7000.0 '3' '6'"},
+        {"'Radio D', NULL, '2', NULL", "DB_Stationsname", "Radio D2", "'Radio D2' NULL '2' NULL"},
+        {"'Radio E', 6000.0, '2', '6'", "DB_Frequenz", "6000,255", "'Radio E' 6000.255 '2' '6'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        open_raw_stations({QString::fromUtf8(c.stored), QStringLiteral("'Other', 8000.0, '1', '1'")});
+        const QStringList before = raw_rows();
+        type_into(c.box, QString::fromUtf8(c.typed));
+        click_row(1);
+        EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join(u'\n').toStdString();
+        const QStringList after = raw_rows();
+        ASSERT_EQ(after.size(), 2);
+        EXPECT_EQ(after[0], QString::fromUtf8(c.written));
+        EXPECT_EQ(after[1], before[1]);
+        section.reset();
+        store.open(dir.filePath(QStringLiteral("elsewhere.mdb")));
+        QFile::remove(path);
+    }
+}
+
+// A name longer than the box holds is shown cut and marked, and never written back cut
+// unless the operator edits it.
+TEST_F(StationListTest, ANameTooLongForTheBoxIsShownCutAndLeftAloneInTheFile)
+{
+    const QString long_name = QString(40000, u'x');
+    open_stations({station(long_name, 7000), station("Radio B", 8000)});
+    QLineEdit* name = box("DB_Stationsname");
+    EXPECT_EQ(name->text().size(), name->maxLength());
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << "marked as cut";
+    EXPECT_TRUE(name->toolTip().contains(QStringLiteral("40000"))) << name->toolTip().toStdString();
+    click_row(1);
+    EXPECT_TRUE(name->toolTip().isEmpty());
+    click_row(0);
+    EXPECT_TRUE(window.close());
+    const QString stored = file_records().front().Station;
+    EXPECT_EQ(stored.size(), long_name.size());
+    EXPECT_TRUE(stored == long_name);
+    EXPECT_TRUE(prompter.errors.isEmpty());
 }
 
 TEST_F(StationListTest, AFrequencyThatIsNoNumberIsRefusedAndStaysInTheBox)
