@@ -184,9 +184,7 @@ bool StationSection::eventFilter(QObject* watched, QEvent* event)
 {
     const auto type = event->type();
     if (watched == &m_window) {
-        // Nothing typed is lost by closing: when the edit cannot be written, the window
-        // stays open with the texts kept so the operator can put them right.
-        if (type == QEvent::Close && !write_edits()) {
+        if (type == QEvent::Close && !close_allowed()) {
             event->ignore();
             return true;
         }
@@ -200,6 +198,21 @@ bool StationSection::eventFilter(QObject* watched, QEvent* event)
             Tabelle_Click();
     }
     return QObject::eventFilter(watched, event);
+}
+
+// Nothing typed is lost by closing unless the operator says so: when the edit cannot be
+// written, the window stays open with the texts kept, or the operator discards the edit.
+// Without that way out a file that refuses every write would hold the window open.
+bool StationSection::close_allowed()
+{
+    const StoreStatus status = write_typed();
+    if (status)
+        return true;
+    const QString question = status.message + QStringLiteral("\n\nDie Änderung verwerfen und das Fenster schließen?");
+    if (!m_prompter.ask_yes_no(QStringLiteral("Änderung nicht gespeichert"), question))
+        return false;
+    show_current();
+    return true;
 }
 
 void StationSection::box_GotFocus() { m_flags.db_focus = true; }

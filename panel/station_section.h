@@ -44,6 +44,7 @@ private:
     void dress_grid();
     void disable(const QString& reason);
 
+    bool close_allowed();
     void box_GotFocus();
     void box_LostFocus(Box box);
     void newdate_Click();

@@ -152,6 +152,17 @@ bool has_write_permission(const QFileInfo& info)
     return info.isWritable() && (info.permissions() & any_write);
 }
 
+// Why the file can take no changes; empty when it can. SQLite writes its journal beside
+// the file, so in a folder that takes no new file every write would fail.
+QString read_only_reason(const QFileInfo& info)
+{
+    if (!has_write_permission(info))
+        return QStringLiteral("ist schreibgeschützt");
+    if (!has_write_permission(QFileInfo(info.absolutePath())))
+        return QStringLiteral("liegt in einem schreibgeschützten Verzeichnis");
+    return {};
+}
+
 } // namespace
 
 StationStore::StationStore(QObject* parent)
@@ -179,7 +190,7 @@ StoreStatus StationStore::open(const QString& path)
         m_open_error = status.message;
         return status;
     }
-    if (m_read_only)
+    if (is_read_only())
         return {true, check_writable().message};
     return status;
 }
@@ -189,7 +200,7 @@ StoreStatus StationStore::open(const QString& path)
 StoreStatus StationStore::check_file(const QString& path)
 {
     const QFileInfo info(path);
-    m_read_only = false;
+    m_read_only_reason.clear();
     if (!info.exists()) {
         if (!info.absoluteDir().exists())
             return failure(QStringLiteral("kann nicht angelegt werden, das Verzeichnis fehlt"));
@@ -203,7 +214,7 @@ StoreStatus StationStore::check_file(const QString& path)
     const QByteArray head = file.read(sqlite_header.size());
     if (!head.isEmpty() && head != sqlite_header)
         return failure(QStringLiteral("ist keine Datenbank"));
-    m_read_only = !has_write_permission(info);
+    m_read_only_reason = read_only_reason(info);
     return {};
 }
 
@@ -212,7 +223,7 @@ StoreStatus StationStore::open_connection()
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection_name);
     m_db.setDatabaseName(m_path);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout.count());
-    if (m_read_only)
+    if (is_read_only())
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     m_db.setConnectOptions(options);
     if (!m_db.open())
@@ -229,8 +240,8 @@ StoreStatus StationStore::prepare_table()
     if (query.next() && query.value(0).toInt() > 0)
         return {};
     query.finish();
-    if (m_read_only)
-        return failure(QStringLiteral("enthält keine Tabelle zorvantab und ist schreibgeschützt"));
+    if (is_read_only())
+        return failure(QStringLiteral("enthält keine Tabelle zorvantab und %1").arg(m_read_only_reason));
     if (!m_db.transaction())
         return sql_failure(m_db.lastError());
     const bool ok = query.exec(QStringLiteral("CREATE TABLE zorvantab (Station TEXT, QRG REAL, M TEXT, B TEXT)"));
@@ -351,8 +362,8 @@ StoreStatus StationStore::check_writable() const
     if (!is_open())
         return StoreStatus::failure(m_open_error.isEmpty() ? QStringLiteral("Die Stationsdatei ist nicht geöffnet.")
                                                            : m_open_error);
-    if (m_read_only)
-        return failure(QStringLiteral("ist schreibgeschützt, Änderungen werden nicht gespeichert"));
+    if (is_read_only())
+        return failure(QStringLiteral("%1, Änderungen werden nicht gespeichert").arg(m_read_only_reason));
     return {};
 }
 

@@ -39,11 +39,12 @@ public:
     StationStore& operator=(const StationStore&) = delete;
 
     // Opens the file (creating it, or the table, when missing) and reads every row in
-    // the table's own order; the first becomes current. A read-only file opens for
-    // reading: ok, with a message saying that changes cannot be saved.
+    // the table's own order; the first becomes current. A read-only file, or one in a
+    // read-only folder, opens for reading: ok, with a message saying that changes cannot
+    // be saved.
     StoreStatus open(const QString& path = default_file_name());
     bool is_open() const { return m_db.isOpen(); }
-    bool is_read_only() const { return m_read_only; }
+    bool is_read_only() const { return !m_read_only_reason.isEmpty(); }
     // Why the last open failed; empty while the store is open.
     QString open_error() const { return m_open_error; }
 
@@ -106,7 +107,8 @@ private:
     QSqlDatabase m_db;
     QString m_path;
     QString m_open_error;
-    bool m_read_only = false;
+    // Why the file can take no changes; empty when it can.
+    QString m_read_only_reason;
     RecordSet m_set;
 };
 

@@ -473,14 +473,18 @@ TEST_F(StationListTest, AFrequencyThatIsNoNumberIsRefusedAndStaysInTheBox)
     EXPECT_EQ(file_records().front(), station("Radio A", 7010));
 }
 
-TEST_F(StationListTest, ClosingTheWindowWritesTheTypedEditOrStaysOpenWhenItCannot)
+// When the edit cannot be written, closing asks whether to discard it: No keeps the
+// window open with the texts, Yes closes and leaves the file as it was.
+TEST_F(StationListTest, ClosingTheWindowWritesTheTypedEditOrOffersToDiscardIt)
 {
     open_stations({station("Radio A", 7000), station("Radio B", 8000)});
     type_into("DB_Frequenz", QStringLiteral("70x0"));
+    prompter.answer = false;
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
-    ASSERT_EQ(prompter.errors.size(), 1);
-    EXPECT_TRUE(prompter.errors[0].contains(QStringLiteral("\"70x0\" ist keine Frequenz")));
+    ASSERT_EQ(prompter.questions.size(), 1);
+    EXPECT_TRUE(prompter.questions[0].contains(QStringLiteral("\"70x0\" ist keine Frequenz")));
+    EXPECT_TRUE(prompter.questions[0].contains(QStringLiteral("verwerfen"))) << prompter.questions[0].toStdString();
     EXPECT_EQ(box("DB_Frequenz")->text(), "70x0");
     EXPECT_EQ(file_records().front(), station("Radio A", 7000));
 
@@ -488,7 +492,16 @@ TEST_F(StationListTest, ClosingTheWindowWritesTheTypedEditOrStaysOpenWhenItCanno
     type_into("DB_Stationsname", QStringLiteral("Radio A neu"));
     EXPECT_TRUE(window.close());
     EXPECT_EQ(file_records().front(), station("Radio A neu", 7005));
-    EXPECT_EQ(prompter.errors.size(), 1);
+    EXPECT_EQ(prompter.questions.size(), 1);
+
+    window.show();
+    type_into("DB_Frequenz", QStringLiteral("70x0"));
+    prompter.answer = true;
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(prompter.questions.size(), 2);
+    section.reset();
+    EXPECT_EQ(file_records().front(), station("Radio A neu", 7005));
+    EXPECT_TRUE(prompter.errors.isEmpty());
 }
 
 TEST_F(StationListTest, AnEditIsWrittenWhenTheSectionGoesWithoutTheWindowClosing)
