@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 
 #include <array>
 #include <chrono>
@@ -179,8 +180,10 @@ StoreStatus StationStore::open(const QString& path)
     m_path = QFileInfo(path).absoluteFilePath();
     m_open_error.clear();
     StoreStatus status = check_file(m_path);
+    if (status && !QFileInfo::exists(m_path))
+        status = create_file();
     if (status)
-        status = open_connection();
+        status = open_connection(m_path);
     if (status)
         status = prepare_table();
     if (status)
@@ -218,10 +221,31 @@ StoreStatus StationStore::check_file(const QString& path)
     return {};
 }
 
-StoreStatus StationStore::open_connection()
+// A new file is made under a passing name in the same folder and renamed into place
+// only once it holds the table: a start that cannot write it (a full disk) leaves no
+// empty file for the next start to take for a station list.
+StoreStatus StationStore::create_file()
+{
+    QTemporaryFile part(m_path + QStringLiteral(".XXXXXX"));
+    if (!part.open())
+        return failure(QStringLiteral("kann nicht angelegt werden"), part.errorString());
+    part.close();
+    StoreStatus status = open_connection(part.fileName());
+    if (status)
+        status = prepare_table();
+    close_connection();
+    if (!status)
+        return status;
+    if (!part.rename(m_path))
+        return failure(QStringLiteral("kann nicht angelegt werden"), part.errorString());
+    part.setAutoRemove(false);
+    return {};
+}
+
+StoreStatus StationStore::open_connection(const QString& path)
 {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection_name);
-    m_db.setDatabaseName(m_path);
+    m_db.setDatabaseName(path);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout.count());
     if (is_read_only())
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
@@ -272,13 +296,18 @@ StoreStatus StationStore::load()
     return {};
 }
 
+void StationStore::close_connection()
+{
+    if (!m_db.isValid())
+        return;
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection_name);
+}
+
 void StationStore::close()
 {
-    if (m_db.isValid()) {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connection_name);
-    }
+    close_connection();
     if (!m_set.empty()) {
         emit about_to_reset();
         m_set.assign({});

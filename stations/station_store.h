@@ -93,7 +93,8 @@ private:
     void move(Move&& how);
     void drop_unwritten(Bookmark left);
     StoreStatus check_file(const QString& path);
-    StoreStatus open_connection();
+    StoreStatus create_file();
+    StoreStatus open_connection(const QString& path);
     StoreStatus prepare_table();
     StoreStatus load();
     StoreStatus failure(const QString& reason, const QString& detail = {}) const;
@@ -101,6 +102,7 @@ private:
     // commit fails) rolls back and reports the query's error, or the commit's.
     StoreStatus end_write(QSqlQuery& query, bool ok);
     StoreStatus sql_failure(const QSqlError& error) const;
+    void close_connection();
     void close();
 
     QString m_connection_name;
