@@ -389,6 +389,7 @@ void StationSection::show_current()
         texts = {record->Station, record->QRG ? format_qrg(*record->QRG) : QString(), record->M, record->B};
     // With no record to hold them, typed texts would go nowhere.
     const bool read_only = !record || m_store.is_read_only();
+    m_told.reset();
     for (std::size_t i = 0; i < m_boxes.size(); ++i) {
         show_text(*m_boxes[i], texts[i]);
         m_shown[i] = m_boxes[i]->text();
@@ -412,8 +413,21 @@ bool StationSection::write_edits()
 {
     const StoreStatus status = write_typed();
     if (!status)
-        report(status.message);
+        report_failed_edit(status.message);
     return status.ok;
+}
+
+// Leaving a box and the action that left it both try the write: the operator hears of a
+// failure once, and again only when the edit or the reason has changed.
+void StationSection::report_failed_edit(const QString& message)
+{
+    FailedEdit failed{{}, message};
+    for (std::size_t i = 0; i < m_boxes.size(); ++i)
+        failed.texts[i] = m_boxes[i]->text();
+    if (m_told == failed)
+        return;
+    m_told = failed;
+    report(message);
 }
 
 // Only the fields whose box the operator changed are written: a frequency shown with

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -74,6 +75,7 @@ private:
     bool write_edits();
     // The same, handing the failure back instead of telling the operator.
     StoreStatus write_typed();
+    void report_failed_edit(const QString& message);
     bool check_writable();
     void report(const QString& text);
 
@@ -95,6 +97,14 @@ private:
     QPushButton* m_db_aktiv = nullptr;
     QPushButton* m_enter = nullptr;
     QTableView* m_grid = nullptr;
+
+    // The edit whose failure the operator was last told of, and why.
+    struct FailedEdit {
+        std::array<QString, BoxCount> texts;
+        QString message;
+        friend bool operator==(const FailedEdit&, const FailedEdit&) = default;
+    };
+    std::optional<FailedEdit> m_told;
 
     bool m_sort_toggle = false;
     int m_changing = 0;

@@ -473,6 +473,31 @@ TEST_F(StationListTest, AFrequencyThatIsNoNumberIsRefusedAndStaysInTheBox)
     EXPECT_EQ(file_records().front(), station("Radio A", 7010));
 }
 
+class FailedWriteTest : public StationListTest, public ::testing::WithParamInterface<const char*> {};
+
+// Leaving the box and the action that left it both try the write: one failure, one
+// message. A changed edit that fails again is told again.
+TEST_P(FailedWriteTest, IsReportedOnceForEachAction)
+{
+    open_stations({station("Radio A", 7000), station("Radio B", 8000)});
+    for (const char* frequency : {"70x0", "70y0"}) {
+        type_into("DB_Frequenz", QString::fromUtf8(frequency));
+        type_into("DB_Stationsname", QStringLiteral("Radio A neu"));
+        if (QByteArray(GetParam()) == "Tabelle")
+            click_row(1);
+        else
+            click(GetParam());
+    }
+    const QString told = prompter.errors.join(u'\n');
+    EXPECT_EQ(prompter.errors.size(), 2) << told.toStdString();
+    EXPECT_EQ(told.count(QStringLiteral("\"70x0\"")), 1);
+    EXPECT_EQ(told.count(QStringLiteral("\"70y0\"")), 1);
+    EXPECT_EQ(box("DB_Stationsname")->text(), "Radio A neu");
+    EXPECT_EQ(file_records().front(), station("Radio A", 7000));
+}
+
+INSTANTIATE_TEST_SUITE_P(GridNeuSuchen, FailedWriteTest, ::testing::Values("Tabelle", "newdate", "suchen"));
+
 // When the edit cannot be written, closing asks whether to discard it: No keeps the
 // window open with the texts, Yes closes and leaves the file as it was.
 TEST_F(StationListTest, ClosingTheWindowWritesTheTypedEditOrOffersToDiscardIt)
