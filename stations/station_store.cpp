@@ -70,56 +70,30 @@ QVariant qrg_value(const std::optional<double>& qrg)
     return qrg ? QVariant(*qrg) : QVariant(QMetaType::fromType<double>());
 }
 
+// The table's columns: how each field is bound and carried from one record to another.
 struct Column {
     StationField field;
     const char* name;
+    QVariant (*value)(const StationRecord& record);
+    void (*copy)(StationRecord& to, const StationRecord& from);
 };
 constexpr std::array<Column, 4> columns{{
-    {StationField::Station, "Station"},
-    {StationField::QRG, "QRG"},
-    {StationField::M, "M"},
-    {StationField::B, "B"},
+    {StationField::Station, "Station", [](const StationRecord& r) { return QVariant(r.Station); },
+     [](StationRecord& to, const StationRecord& from) { to.Station = from.Station; }},
+    {StationField::QRG, "QRG", [](const StationRecord& r) { return qrg_value(r.QRG); },
+     [](StationRecord& to, const StationRecord& from) { to.QRG = from.QRG; }},
+    {StationField::M, "M", [](const StationRecord& r) { return QVariant(r.M); },
+     [](StationRecord& to, const StationRecord& from) { to.M = from.M; }},
+    {StationField::B, "B", [](const StationRecord& r) { return QVariant(r.B); },
+     [](StationRecord& to, const StationRecord& from) { to.B = from.B; }},
 }};
-
-QVariant field_value(const StationRecord& record, StationField field)
-{
-    switch (field) {
-    case StationField::Station:
-        return record.Station;
-    case StationField::QRG:
-        return qrg_value(record.QRG);
-    case StationField::M:
-        return record.M;
-    case StationField::B:
-        return record.B;
-    }
-    return {};
-}
-
-void copy_field(StationRecord& to, const StationRecord& from, StationField field)
-{
-    switch (field) {
-    case StationField::Station:
-        to.Station = from.Station;
-        break;
-    case StationField::QRG:
-        to.QRG = from.QRG;
-        break;
-    case StationField::M:
-        to.M = from.M;
-        break;
-    case StationField::B:
-        to.B = from.B;
-        break;
-    }
-}
 
 // `stored` with the fields in `changed` taken from `values`.
 StationRecord with_changes(StationRecord stored, const StationRecord& values, FieldSet changed)
 {
     for (const Column& column : columns) {
         if (changed.contains(column.field))
-            copy_field(stored, values, column.field);
+            column.copy(stored, values);
     }
     return stored;
 }
@@ -127,7 +101,7 @@ StationRecord with_changes(StationRecord stored, const StationRecord& values, Fi
 void bind_fields(QSqlQuery& query, const StationRecord& record)
 {
     for (const Column& column : columns)
-        query.addBindValue(field_value(record, column.field));
+        query.addBindValue(column.value(record));
 }
 
 // Column names come from the fixed table above, values are bound: nothing typed ever
@@ -139,10 +113,11 @@ void prepare_update(QSqlQuery& query, const StationRecord& record, FieldSet chan
         if (changed.contains(column.field))
             assignments << QStringLiteral("%1 = ?").arg(QLatin1StringView(column.name));
     }
-    query.prepare(QStringLiteral("UPDATE zorvantab SET %1 WHERE rowid = ?").arg(assignments.join(QStringLiteral(", "))));
+    const QString set = assignments.join(QStringLiteral(", "));
+    query.prepare(QStringLiteral("UPDATE zorvantab SET %1 WHERE rowid = ?").arg(set));
     for (const Column& column : columns) {
         if (changed.contains(column.field))
-            query.addBindValue(field_value(record, column.field));
+            query.addBindValue(column.value(record));
     }
     query.addBindValue(rowid);
 }
