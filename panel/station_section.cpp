@@ -28,6 +28,10 @@ namespace zorvan {
 namespace {
 
 constexpr std::array<int, StationTableModel::ColumnCount> column_twips{6250, 1600, 300, 300};
+// The field each edit box shows, in the order of the boxes.
+constexpr std::array<StationField, 4> box_fields{StationField::Station, StationField::QRG, StationField::M,
+                                                 StationField::B};
+constexpr QChar cut_mark(0x2026);
 constexpr int row_padding_px = 4;
 
 const QString error_title = QStringLiteral("Datenbank");
@@ -49,16 +53,41 @@ bool operator_focus_change(const QEvent* event)
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
-// The whole kHz of a frequency text. Before the first status frame there is no text,
-// which reads as 0: the lowest station is found.
+// The receiver tunes from 10 kHz to 30 MHz.
+constexpr double lowest_khz = 10.0;
+constexpr double highest_khz = 30000.0;
+
+// The whole kHz of a frequency text the receiver reported. Before the first status
+// frame there is no text, which reads as 0: the lowest station is found. A text that
+// is no plain decimal in the receiver's range is no frequency it can be at; refusing
+// it here also keeps any huge number from the conversion to a whole number.
 std::optional<qint64> whole_khz(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return 0;
-    const auto khz = parse_qrg(text);
-    if (!khz)
+    const auto khz = parse_plain_qrg(text);
+    if (!khz || *khz < lowest_khz || *khz > highest_khz)
         return std::nullopt;
     return static_cast<qint64>(std::trunc(*khz));
+}
+
+// A value longer than the box holds is shown as far as it fits, with a mark at the end
+// and the whole length in the tip. What the box shows counts as unchanged, so the value
+// goes back to the file only when the operator edits it.
+void show_text(QLineEdit& box, const QString& text)
+{
+    const int room = box.maxLength();
+    if (text.size() <= room) {
+        box.setText(text);
+        box.setToolTip({});
+        return;
+    }
+    box.setText(text.left(room - 1) + cut_mark);
+    box.setCursorPosition(0);
+    box.setToolTip(QStringLiteral("Gekürzt: der Wert hat %1 Zeichen, das Feld fasst %2. In der Datei bleibt er "
+                                  "vollständig, solange er hier nicht geändert wird.")
+                       .arg(text.size())
+                       .arg(room));
 }
 
 } // namespace
@@ -155,9 +184,7 @@ bool StationSection::eventFilter(QObject* watched, QEvent* event)
 {
     const auto type = event->type();
     if (watched == &m_window) {
-        // Nothing typed is lost by closing: when the edit cannot be written, the window
-        // stays open with the texts kept so the operator can put them right.
-        if (type == QEvent::Close && !write_edits()) {
+        if (type == QEvent::Close && !close_allowed()) {
             event->ignore();
             return true;
         }
@@ -171,6 +198,21 @@ bool StationSection::eventFilter(QObject* watched, QEvent* event)
             Tabelle_Click();
     }
     return QObject::eventFilter(watched, event);
+}
+
+// Nothing typed is lost by closing unless the operator says so: when the edit cannot be
+// written, the window stays open with the texts kept, or the operator discards the edit.
+// Without that way out a file that refuses every write would hold the window open.
+bool StationSection::close_allowed()
+{
+    const StoreStatus status = write_typed();
+    if (status)
+        return true;
+    const QString question = status.message + QStringLiteral("\n\nDie Änderung verwerfen und das Fenster schließen?");
+    if (!m_prompter.ask_yes_no(QStringLiteral("Änderung nicht gespeichert"), question))
+        return false;
+    show_current();
+    return true;
 }
 
 void StationSection::box_GotFocus() { m_flags.db_focus = true; }
@@ -234,15 +276,10 @@ void StationSection::neu_vom_rx_Click()
     m_boxes[Name]->setFocus(Qt::OtherFocusReason);
 }
 
-// `DB_AKTIV` is released while the row moves, so finding a station does not tune the
-// receiver to it.
 void StationSection::suchen_Click()
 {
-    const bool was_pressed = m_db_aktiv->isChecked();
-    m_db_aktiv->setChecked(false);
     m_grid->setFocus(Qt::OtherFocusReason);
     locate(m_link.state().Suchfrequenz);
-    m_db_aktiv->setChecked(was_pressed);
 }
 
 // Both header buttons share one toggle, so a click on one turns the next direction of
@@ -304,16 +341,22 @@ void StationSection::follow_receiver()
         locate(m_link.state().Suchfrequenz);
 }
 
+// `DB_AKTIV` is released while the row moves, so finding a station never tunes the
+// receiver to it: neither the station found nor the first one passed on the way, which
+// would go out when the find comes up empty.
 void StationSection::locate(const QString& frequency_text)
 {
     const auto whole = whole_khz(frequency_text);
     if (!whole || !write_edits())
         return;
+    const bool was_pressed = m_db_aktiv->isChecked();
+    m_db_aktiv->setChecked(false);
     change_records([&] {
         m_store.sort(QStringLiteral("QRG ASC"));
         m_store.move_first();
         m_store.find(QStringLiteral("QRG >=%1").arg(*whole));
     });
+    m_db_aktiv->setChecked(was_pressed);
 }
 
 template <typename Change>
@@ -341,49 +384,69 @@ void StationSection::sync_grid()
 void StationSection::show_current()
 {
     const StationRecord* record = m_store.current();
+    std::array<QString, BoxCount> texts;
     if (record)
-        m_shown = {record->Station, record->QRG ? format_qrg(*record->QRG) : QString(), record->M, record->B};
-    else
-        m_shown = {};
+        texts = {record->Station, record->QRG ? format_qrg(*record->QRG) : QString(), record->M, record->B};
     // With no record to hold them, typed texts would go nowhere.
     const bool read_only = !record || m_store.is_read_only();
+    m_told.reset();
     for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-        m_boxes[i]->setText(m_shown[i]);
+        show_text(*m_boxes[i], texts[i]);
+        m_shown[i] = m_boxes[i]->text();
         m_boxes[i]->setReadOnly(read_only);
     }
 }
 
-bool StationSection::edited() const
+FieldSet StationSection::edited_fields() const
 {
+    FieldSet fields;
     for (std::size_t i = 0; i < m_boxes.size(); ++i) {
         if (m_boxes[i]->text() != m_shown[i])
-            return true;
+            fields.add(box_fields[i]);
     }
-    return false;
+    return fields;
 }
+
+bool StationSection::edited() const { return !edited_fields().empty(); }
 
 bool StationSection::write_edits()
 {
     const StoreStatus status = write_typed();
     if (!status)
-        report(status.message);
+        report_failed_edit(status.message);
     return status.ok;
 }
 
+// Leaving a box and the action that left it both try the write: the operator hears of a
+// failure once, and again only when the edit or the reason has changed.
+void StationSection::report_failed_edit(const QString& message)
+{
+    FailedEdit failed{{}, message};
+    for (std::size_t i = 0; i < m_boxes.size(); ++i)
+        failed.texts[i] = m_boxes[i]->text();
+    if (m_told == failed)
+        return;
+    m_told = failed;
+    report(message);
+}
+
+// Only the fields whose box the operator changed are written: a frequency shown with
+// two decimals is never rounded into the file, and a value no box changed keeps its type.
 StoreStatus StationSection::write_typed()
 {
-    if (!m_store.has_current() || !edited())
+    const FieldSet changed = edited_fields();
+    if (!m_store.has_current() || changed.empty())
         return {};
-    const QString typed = m_boxes[Frequency]->text().trimmed();
-    std::optional<double> qrg;
-    if (!typed.isEmpty()) {
-        qrg = parse_qrg(typed);
-        if (!qrg)
+    StationRecord values{m_boxes[Name]->text(), m_store.current()->QRG, m_boxes[Mode]->text(),
+                         m_boxes[Bandwidth]->text()};
+    if (changed.contains(StationField::QRG)) {
+        const QString typed = m_boxes[Frequency]->text().trimmed();
+        values.QRG = typed.isEmpty() ? std::nullopt : parse_qrg(typed);
+        if (!typed.isEmpty() && !values.QRG)
             return StoreStatus::failure(QStringLiteral("\"%1\" ist keine Frequenz. Bitte die Frequenz in kHz "
                                                        "eingeben, z. B. 9450,00.").arg(typed));
     }
-    const StoreStatus status =
-        m_store.update({m_boxes[Name]->text(), qrg, m_boxes[Mode]->text(), m_boxes[Bandwidth]->text()});
+    const StoreStatus status = m_store.update(values, changed);
     if (status)
         show_current();
     return status;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "record_query.h"
+
 #include <QObject>
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -42,6 +45,7 @@ private:
     void dress_grid();
     void disable(const QString& reason);
 
+    bool close_allowed();
     void box_GotFocus();
     void box_LostFocus(Box box);
     void newdate_Click();
@@ -63,12 +67,15 @@ private:
     void change_records(Change&& change);
     void sync_grid();
     void show_current();
+    // The fields whose box holds another text than the record showed.
+    FieldSet edited_fields() const;
     bool edited() const;
     // Writes what the boxes hold into the current record; false, with the texts kept and
     // the operator told why, when that cannot be done.
     bool write_edits();
     // The same, handing the failure back instead of telling the operator.
     StoreStatus write_typed();
+    void report_failed_edit(const QString& message);
     bool check_writable();
     void report(const QString& text);
 
@@ -90,6 +97,14 @@ private:
     QPushButton* m_db_aktiv = nullptr;
     QPushButton* m_enter = nullptr;
     QTableView* m_grid = nullptr;
+
+    // The edit whose failure the operator was last told of, and why.
+    struct FailedEdit {
+        std::array<QString, BoxCount> texts;
+        QString message;
+        friend bool operator==(const FailedEdit&, const FailedEdit&) = default;
+    };
+    std::optional<FailedEdit> m_told;
 
     bool m_sort_toggle = false;
     int m_changing = 0;

@@ -12,6 +12,28 @@ namespace zorvan {
 
 enum class StationField { Station, QRG, M, B };
 
+// Some of a record's fields: the ones a write covers.
+class FieldSet {
+public:
+    constexpr FieldSet() = default;
+    static constexpr FieldSet all() { return FieldSet(all_bits); }
+
+    constexpr FieldSet& add(StationField field)
+    {
+        m_bits |= bit(field);
+        return *this;
+    }
+    constexpr bool contains(StationField field) const { return (m_bits & bit(field)) != 0; }
+    constexpr bool empty() const { return m_bits == 0; }
+
+private:
+    static constexpr unsigned all_bits = 0b1111;
+    constexpr explicit FieldSet(unsigned bits) : m_bits(bits) {}
+    static constexpr unsigned bit(StationField field) { return 1u << static_cast<unsigned>(field); }
+
+    unsigned m_bits = 0;
+};
+
 struct SortKey {
     StationField field = StationField::QRG;
     bool descending = false;

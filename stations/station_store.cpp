@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 
 #include <array>
 #include <chrono>
@@ -69,18 +70,73 @@ QVariant qrg_value(const std::optional<double>& qrg)
     return qrg ? QVariant(*qrg) : QVariant(QMetaType::fromType<double>());
 }
 
+// The table's columns: how each field is bound and carried from one record to another.
+struct Column {
+    StationField field;
+    const char* name;
+    QVariant (*value)(const StationRecord& record);
+    void (*copy)(StationRecord& to, const StationRecord& from);
+};
+constexpr std::array<Column, 4> columns{{
+    {StationField::Station, "Station", [](const StationRecord& r) { return QVariant(r.Station); },
+     [](StationRecord& to, const StationRecord& from) { to.Station = from.Station; }},
+    {StationField::QRG, "QRG", [](const StationRecord& r) { return qrg_value(r.QRG); },
+     [](StationRecord& to, const StationRecord& from) { to.QRG = from.QRG; }},
+    {StationField::M, "M", [](const StationRecord& r) { return QVariant(r.M); },
+     [](StationRecord& to, const StationRecord& from) { to.M = from.M; }},
+    {StationField::B, "B", [](const StationRecord& r) { return QVariant(r.B); },
+     [](StationRecord& to, const StationRecord& from) { to.B = from.B; }},
+}};
+
+// `stored` with the fields in `changed` taken from `values`.
+StationRecord with_changes(StationRecord stored, const StationRecord& values, FieldSet changed)
+{
+    for (const Column& column : columns) {
+        if (changed.contains(column.field))
+            column.copy(stored, values);
+    }
+    return stored;
+}
+
 void bind_fields(QSqlQuery& query, const StationRecord& record)
 {
-    query.addBindValue(record.Station);
-    query.addBindValue(qrg_value(record.QRG));
-    query.addBindValue(record.M);
-    query.addBindValue(record.B);
+    for (const Column& column : columns)
+        query.addBindValue(column.value(record));
+}
+
+// Column names come from the fixed table above, values are bound: nothing typed ever
+// becomes query text.
+void prepare_update(QSqlQuery& query, const StationRecord& record, FieldSet changed, qint64 rowid)
+{
+    QStringList assignments;
+    for (const Column& column : columns) {
+        if (changed.contains(column.field))
+            assignments << QStringLiteral("%1 = ?").arg(QLatin1StringView(column.name));
+    }
+    const QString set = assignments.join(QStringLiteral(", "));
+    query.prepare(QStringLiteral("UPDATE zorvantab SET %1 WHERE rowid = ?").arg(set));
+    for (const Column& column : columns) {
+        if (changed.contains(column.field))
+            query.addBindValue(column.value(record));
+    }
+    query.addBindValue(rowid);
 }
 
 bool has_write_permission(const QFileInfo& info)
 {
     constexpr auto any_write = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     return info.isWritable() && (info.permissions() & any_write);
+}
+
+// Why the file can take no changes; empty when it can. SQLite writes its journal beside
+// the file, so in a folder that takes no new file every write would fail.
+QString read_only_reason(const QFileInfo& info)
+{
+    if (!has_write_permission(info))
+        return QStringLiteral("ist schreibgeschützt");
+    if (!has_write_permission(QFileInfo(info.absolutePath())))
+        return QStringLiteral("liegt in einem schreibgeschützten Verzeichnis");
+    return {};
 }
 
 } // namespace
@@ -99,8 +155,10 @@ StoreStatus StationStore::open(const QString& path)
     m_path = QFileInfo(path).absoluteFilePath();
     m_open_error.clear();
     StoreStatus status = check_file(m_path);
+    if (status && !QFileInfo::exists(m_path))
+        status = create_file();
     if (status)
-        status = open_connection();
+        status = open_connection(m_path);
     if (status)
         status = prepare_table();
     if (status)
@@ -110,7 +168,7 @@ StoreStatus StationStore::open(const QString& path)
         m_open_error = status.message;
         return status;
     }
-    if (m_read_only)
+    if (is_read_only())
         return {true, check_writable().message};
     return status;
 }
@@ -120,7 +178,7 @@ StoreStatus StationStore::open(const QString& path)
 StoreStatus StationStore::check_file(const QString& path)
 {
     const QFileInfo info(path);
-    m_read_only = false;
+    m_read_only_reason.clear();
     if (!info.exists()) {
         if (!info.absoluteDir().exists())
             return failure(QStringLiteral("kann nicht angelegt werden, das Verzeichnis fehlt"));
@@ -134,16 +192,37 @@ StoreStatus StationStore::check_file(const QString& path)
     const QByteArray head = file.read(sqlite_header.size());
     if (!head.isEmpty() && head != sqlite_header)
         return failure(QStringLiteral("ist keine Datenbank"));
-    m_read_only = !has_write_permission(info);
+    m_read_only_reason = read_only_reason(info);
     return {};
 }
 
-StoreStatus StationStore::open_connection()
+// A new file is made under a passing name in the same folder and renamed into place
+// only once it holds the table: a start that cannot write it (a full disk) leaves no
+// empty file for the next start to take for a station list.
+StoreStatus StationStore::create_file()
+{
+    QTemporaryFile part(m_path + QStringLiteral(".XXXXXX"));
+    if (!part.open())
+        return failure(QStringLiteral("kann nicht angelegt werden"), part.errorString());
+    part.close();
+    StoreStatus status = open_connection(part.fileName());
+    if (status)
+        status = prepare_table();
+    close_connection();
+    if (!status)
+        return status;
+    if (!part.rename(m_path))
+        return failure(QStringLiteral("kann nicht angelegt werden"), part.errorString());
+    part.setAutoRemove(false);
+    return {};
+}
+
+StoreStatus StationStore::open_connection(const QString& path)
 {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection_name);
-    m_db.setDatabaseName(m_path);
+    m_db.setDatabaseName(path);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout.count());
-    if (m_read_only)
+    if (is_read_only())
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     m_db.setConnectOptions(options);
     if (!m_db.open())
@@ -160,8 +239,8 @@ StoreStatus StationStore::prepare_table()
     if (query.next() && query.value(0).toInt() > 0)
         return {};
     query.finish();
-    if (m_read_only)
-        return failure(QStringLiteral("enthält keine Tabelle zorvantab und ist schreibgeschützt"));
+    if (is_read_only())
+        return failure(QStringLiteral("enthält keine Tabelle zorvantab und %1").arg(m_read_only_reason));
     if (!m_db.transaction())
         return sql_failure(m_db.lastError());
     const bool ok = query.exec(QStringLiteral("CREATE TABLE zorvantab (Station TEXT, QRG REAL, M TEXT, B TEXT)"));
@@ -192,13 +271,18 @@ StoreStatus StationStore::load()
     return {};
 }
 
+void StationStore::close_connection()
+{
+    if (!m_db.isValid())
+        return;
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection_name);
+}
+
 void StationStore::close()
 {
-    if (m_db.isValid()) {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connection_name);
-    }
+    close_connection();
     if (!m_set.empty()) {
         emit about_to_reset();
         m_set.assign({});
@@ -282,26 +366,27 @@ StoreStatus StationStore::check_writable() const
     if (!is_open())
         return StoreStatus::failure(m_open_error.isEmpty() ? QStringLiteral("Die Stationsdatei ist nicht geöffnet.")
                                                            : m_open_error);
-    if (m_read_only)
-        return failure(QStringLiteral("ist schreibgeschützt, Änderungen werden nicht gespeichert"));
+    if (is_read_only())
+        return failure(QStringLiteral("%1, Änderungen werden nicht gespeichert").arg(m_read_only_reason));
     return {};
 }
 
-StoreStatus StationStore::update(const StationRecord& values)
+StoreStatus StationStore::update(const StationRecord& values, FieldSet changed)
 {
     if (!has_current())
         return {};
     if (auto writable = check_writable(); !writable)
         return writable;
     qint64 rowid = m_set.current_rowid();
+    if (rowid != 0 && changed.empty())
+        return {};
+    const StationRecord record = rowid == 0 ? values : with_changes(*current(), values, changed);
     if (!m_db.transaction())
         return sql_failure(m_db.lastError());
     QSqlQuery query(m_db);
     bool ok = true;
     if (rowid != 0) {
-        query.prepare(QStringLiteral("UPDATE zorvantab SET Station = ?, QRG = ?, M = ?, B = ? WHERE rowid = ?"));
-        bind_fields(query, values);
-        query.addBindValue(rowid);
+        prepare_update(query, record, changed, rowid);
         ok = query.exec();
         // Another program deleted the row meanwhile: write it anew rather than lose it.
         if (ok && query.numRowsAffected() == 0)
@@ -309,13 +394,13 @@ StoreStatus StationStore::update(const StationRecord& values)
     }
     if (ok && rowid == 0) {
         query.prepare(QStringLiteral("INSERT INTO zorvantab (Station, QRG, M, B) VALUES (?, ?, ?, ?)"));
-        bind_fields(query, values);
+        bind_fields(query, record);
         ok = query.exec();
         rowid = query.lastInsertId().toLongLong();
     }
     if (auto written = end_write(query, ok); !written)
         return written;
-    m_set.store_current(values, rowid);
+    m_set.store_current(record, rowid);
     emit record_changed(position());
     return {};
 }

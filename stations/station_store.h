@@ -39,11 +39,12 @@ public:
     StationStore& operator=(const StationStore&) = delete;
 
     // Opens the file (creating it, or the table, when missing) and reads every row in
-    // the table's own order; the first becomes current. A read-only file opens for
-    // reading: ok, with a message saying that changes cannot be saved.
+    // the table's own order; the first becomes current. A read-only file, or one in a
+    // read-only folder, opens for reading: ok, with a message saying that changes cannot
+    // be saved.
     StoreStatus open(const QString& path = default_file_name());
     bool is_open() const { return m_db.isOpen(); }
-    bool is_read_only() const { return m_read_only; }
+    bool is_read_only() const { return !m_read_only_reason.isEmpty(); }
     // Why the last open failed; empty while the store is open.
     QString open_error() const { return m_open_error; }
 
@@ -66,8 +67,10 @@ public:
     bool find(const QString& criterion);
     // Nothing happens on a file that cannot take changes.
     void add_new();
-    // Writes `values` as the current record: an INSERT for a new one, else an UPDATE.
-    StoreStatus update(const StationRecord& values);
+    // Writes the current record. A new one is written whole from `values`; of one in the
+    // file only the fields in `changed` are written, and the others stay exactly as the
+    // file holds them (a text in QRG, a NULL, a value no box could show).
+    StoreStatus update(const StationRecord& values, FieldSet changed = FieldSet::all());
     StoreStatus delete_current();
     // Adds many records in one transaction, after the others; the current record stays.
     StoreStatus append(const std::vector<StationRecord>& records);
@@ -90,7 +93,8 @@ private:
     void move(Move&& how);
     void drop_unwritten(Bookmark left);
     StoreStatus check_file(const QString& path);
-    StoreStatus open_connection();
+    StoreStatus create_file();
+    StoreStatus open_connection(const QString& path);
     StoreStatus prepare_table();
     StoreStatus load();
     StoreStatus failure(const QString& reason, const QString& detail = {}) const;
@@ -98,13 +102,15 @@ private:
     // commit fails) rolls back and reports the query's error, or the commit's.
     StoreStatus end_write(QSqlQuery& query, bool ok);
     StoreStatus sql_failure(const QSqlError& error) const;
+    void close_connection();
     void close();
 
     QString m_connection_name;
     QSqlDatabase m_db;
     QString m_path;
     QString m_open_error;
-    bool m_read_only = false;
+    // Why the file can take no changes; empty when it can.
+    QString m_read_only_reason;
     RecordSet m_set;
 };
 

@@ -1,5 +1,6 @@
 #include "console_fixture.h"
 #include "prompter.h"
+#include "protocol.h"
 #include "station_section.h"
 #include "station_store.h"
 #include "stations/station_printers.h"
@@ -7,10 +8,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <vector>
 
@@ -66,6 +70,48 @@ protected:
         for (int i = 0; i < reader.size(); ++i)
             records.push_back(reader.record_at(i));
         return records;
+    }
+
+    // A station file whose rows were written by SQL itself, with the types and NULLs of
+    // another program's writing.
+    void open_raw_stations(const QStringList& rows)
+    {
+        {
+            StationStore maker;
+            ASSERT_TRUE(maker.open(path).ok);
+        }
+        for (const QString& row : rows)
+            ASSERT_TRUE(raw_sql(QStringLiteral("INSERT INTO zorvantab (Station, QRG, M, B) VALUES (%1)").arg(row)).ok);
+        ASSERT_TRUE(store.open(path).ok);
+        section = std::make_unique<StationSection>(window, store, prompter);
+    }
+
+    // The file's rows as SQL quotes them, so a value's type shows: 9450.125, '9450,5', NULL.
+    QStringList raw_rows() const
+    {
+        return raw_sql(QStringLiteral("SELECT quote(Station) || ' ' || quote(QRG) || ' ' || quote(M) || ' ' "
+                                      "|| quote(B) FROM zorvantab ORDER BY rowid"))
+            .rows;
+    }
+
+    struct SqlResult {
+        bool ok = false;
+        QStringList rows;
+    };
+    SqlResult raw_sql(const QString& statement) const
+    {
+        const QString name = QStringLiteral("raw_sql");
+        SqlResult result;
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            QSqlQuery query(db);
+            result.ok = db.open() && query.exec(statement);
+            while (query.next())
+                result.rows << query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return result;
     }
 
     QLineEdit* box(const char* name) { return get<QLineEdit>(name); }
@@ -153,13 +199,61 @@ TEST_F(StationListTest, SuchenFindsTheNextStationUpWithoutTuningAndRestoresTheSw
         SCOPED_TRACE(row.frequency);
         link_state().Suchfrequenz = QString::fromUtf8(row.frequency);
         click("suchen");
-        EXPECT_EQ(shown_station(), row.found);
+        EXPECT_EQ(shown_station(), QString::fromUtf8(row.found));
         EXPECT_EQ(grid_row(), row.row);
         EXPECT_EQ(get<QPushButton>("DB_AKTIV")->text(), "Datenbank aktiv");
         EXPECT_TRUE(get<QPushButton>("DB_AKTIV")->isChecked());
         EXPECT_FALSE(link_state().command_pending) << "finding a station does not tune to it";
         EXPECT_EQ(QApplication::focusWidget(), grid());
     }
+}
+
+// Only a plain decimal within the receiver's range (10 to 30000 kHz) is located; any
+// other text leaves the list where it stands.
+TEST_F(StationListTest, ALocateLeavesTheListAloneForAFrequencyThatIsNoPlainDecimalInRange)
+{
+    open_stations({station("Radio C", 7100), station("Radio A", 7000), station("Radio B", 7050),
+                   station("Top", 30000), station("Bottom", 10)});
+    struct Row {
+        const char* frequency;
+        const char* found; // "Radio B": the list stayed
+    };
+    const Row rows[] = {
+        {"0009e300", "Radio B"}, {"9e3", "Radio B"},        {"-7000", "Radio B"},     {"inf", "Radio B"},
+        {"12a4", "Radio B"},     {"70 50", "Radio B"},      {"7.100,00", "Radio B"},  {"00009,99", "Radio B"},
+        {"30000,01", "Radio B"}, {"99999999999999999999", "Radio B"},
+        {" 07100,00 ", "Radio C"}, {"07000.50", "Radio A"}, {"00010,00", "Bottom"},   {"30000,00", "Top"},
+        {"", "Bottom"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.frequency);
+        link_state().Suchfrequenz = QStringLiteral("07050,00");
+        click("suchen");
+        ASSERT_EQ(shown_station(), "Radio B");
+        link_state().Suchfrequenz = QString::fromUtf8(row.frequency);
+        click("suchen");
+        EXPECT_EQ(shown_station(), QString::fromUtf8(row.found));
+        EXPECT_EQ(get<QPushButton>("DB_AKTIV")->text(), "Datenbank aktiv");
+    }
+}
+
+// The same check guards the locate that follows a status frame.
+TEST_F(StationListTest, AStatusFrameWithAFrequencyThatIsNoPlainDecimalLeavesTheListAlone)
+{
+    open_stations({station("Radio A", 7000), station("Radio B", 9450), station("Radio C", 12000)});
+    sim.line.on_transmit([](char) {});
+    click("RS232_switch");
+    ASSERT_TRUE(run_until_sent("C01"));
+    store.go_to_position(1);
+    ASSERT_EQ(shown_station(), "Radio B");
+    link_state().nicht_suchen = 0;
+    link_state().command_pending = false;
+    sim.line.send(encode_status(u'1', u'5', u'1', QStringLiteral("0009e300")).toLatin1());
+    ASSERT_TRUE(run_until([this] { return link_state().Suchfrequenz == "0009e300"; }));
+    loop.advance(1s);
+    EXPECT_EQ(shown_station(), "Radio B");
+    EXPECT_EQ(grid_row(), 1);
+    EXPECT_FALSE(link_state().command_pending);
 }
 
 TEST_F(StationListTest, VomEmpfaengerStoresTheReceiversSettingOnlyOnceItHasOne)
@@ -224,6 +318,34 @@ TEST_F(StationListTest, TheListFollowsOneStatusFrameThenStaysUntilAClickInTheGri
     EXPECT_EQ(grid_row(), 2);
 }
 
+struct FollowCase {
+    double receiver_khz;
+    const char* found;
+};
+
+void PrintTo(const FollowCase& c, std::ostream* out) { *out << c.receiver_khz << " kHz"; }
+
+class FollowingTheReceiverTest : public StationListTest, public ::testing::WithParamInterface<FollowCase> {};
+
+// Following the receiver is the locate of "Suchen": the list moves, the receiver stays
+// where it is, also when no station lies at or above it. The highest station stands
+// first in the file, so the locate's move to the lowest is a row change.
+TEST_P(FollowingTheReceiverTest, NeverTunesIt)
+{
+    open_stations({station("Radio C", 7100), station("Radio A", 7000), station("Radio B", 7050)});
+    ASSERT_TRUE(get<QPushButton>("DB_AKTIV")->isChecked());
+    sim.receiver.set_frequency_khz(GetParam().receiver_khz);
+    ASSERT_TRUE(open_and_reach_level_phase());
+    loop.advance(3s);
+    EXPECT_EQ(shown_station(), QString::fromUtf8(GetParam().found));
+    EXPECT_FALSE(wire().contains("D01f")) << wire().toStdString();
+    EXPECT_EQ(sim.receiver.frequency_khz(), GetParam().receiver_khz);
+    EXPECT_EQ(get<QPushButton>("DB_AKTIV")->text(), "Datenbank aktiv");
+}
+
+INSTANTIATE_TEST_SUITE_P(StationBetweenOrNoneAbove, FollowingTheReceiverTest,
+                         ::testing::Values(FollowCase{7055, "Radio C"}, FollowCase{12000, ""}));
+
 TEST_F(StationListTest, DeletingAsksFirstAndDeletesOnlyOnYes)
 {
     open_stations({station("Radio A", 7000), station("Radio B", 8000)});
@@ -279,6 +401,60 @@ TEST_F(StationListTest, AnEditIsWrittenBeforeTheRowMoves)
     EXPECT_EQ(grid()->model()->index(0, 1).data().toString(), "7000,25");
 }
 
+// Only the field the operator changed is written; the others stay as the file holds
+// them, with their type: no rounding through the two decimals shown, no text turned into
+// a number, no NULL turned into an empty text.
+TEST_F(StationListTest, AnEditWritesOnlyTheFieldTheOperatorChanged)
+{
+    const struct {
+        const char* stored;
+        const char* box;
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"'Radio A', 9450.125, '2', '6'", "DB_Stationsname", "Radio A2", "'Radio A2' 9450.125 '2' '6'"},
+        {"'Radio B', '9450,5', '2', '6'", "DB_Stationsname", "Radio B2", "'Radio B2' '9450,5' '2' '6'"},
+        {"NULL, 7000.0, '2', '6'", "DB_MOD", "3", "NULL 7000.0 '3' '6'"},
+        {"'Radio D', NULL, '2', NULL", "DB_Stationsname", "Radio D2", "'Radio D2' NULL '2' NULL"},
+        {"'Radio E', 6000.0, '2', '6'", "DB_Frequenz", "6000,255", "'Radio E' 6000.255 '2' '6'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        open_raw_stations({QString::fromUtf8(c.stored), QStringLiteral("'Other', 8000.0, '1', '1'")});
+        const QStringList before = raw_rows();
+        type_into(c.box, QString::fromUtf8(c.typed));
+        click_row(1);
+        EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join(u'\n').toStdString();
+        const QStringList after = raw_rows();
+        ASSERT_EQ(after.size(), 2);
+        EXPECT_EQ(after[0], QString::fromUtf8(c.written));
+        EXPECT_EQ(after[1], before[1]);
+        section.reset();
+        store.open(dir.filePath(QStringLiteral("elsewhere.mdb")));
+        QFile::remove(path);
+    }
+}
+
+// A name longer than the box holds is shown cut and marked, and never written back cut
+// unless the operator edits it.
+TEST_F(StationListTest, ANameTooLongForTheBoxIsShownCutAndLeftAloneInTheFile)
+{
+    const QString long_name = QString(40000, u'x');
+    open_stations({station(long_name, 7000), station("Radio B", 8000)});
+    QLineEdit* name = box("DB_Stationsname");
+    EXPECT_EQ(name->text().size(), name->maxLength());
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << "marked as cut";
+    EXPECT_TRUE(name->toolTip().contains(QStringLiteral("40000"))) << name->toolTip().toStdString();
+    click_row(1);
+    EXPECT_TRUE(name->toolTip().isEmpty());
+    click_row(0);
+    EXPECT_TRUE(window.close());
+    const QString stored = file_records().front().Station;
+    EXPECT_EQ(stored.size(), long_name.size());
+    EXPECT_TRUE(stored == long_name);
+    EXPECT_TRUE(prompter.errors.isEmpty());
+}
+
 TEST_F(StationListTest, AFrequencyThatIsNoNumberIsRefusedAndStaysInTheBox)
 {
     open_stations({station("Radio A", 7000), station("Radio B", 8000)});
@@ -297,14 +473,43 @@ TEST_F(StationListTest, AFrequencyThatIsNoNumberIsRefusedAndStaysInTheBox)
     EXPECT_EQ(file_records().front(), station("Radio A", 7010));
 }
 
-TEST_F(StationListTest, ClosingTheWindowWritesTheTypedEditOrStaysOpenWhenItCannot)
+class FailedWriteTest : public StationListTest, public ::testing::WithParamInterface<const char*> {};
+
+// Leaving the box and the action that left it both try the write: one failure, one
+// message. A changed edit that fails again is told again.
+TEST_P(FailedWriteTest, IsReportedOnceForEachAction)
+{
+    open_stations({station("Radio A", 7000), station("Radio B", 8000)});
+    for (const char* frequency : {"70x0", "70y0"}) {
+        type_into("DB_Frequenz", QString::fromUtf8(frequency));
+        type_into("DB_Stationsname", QStringLiteral("Radio A neu"));
+        if (QByteArray(GetParam()) == "Tabelle")
+            click_row(1);
+        else
+            click(GetParam());
+    }
+    const QString told = prompter.errors.join(u'\n');
+    EXPECT_EQ(prompter.errors.size(), 2) << told.toStdString();
+    EXPECT_EQ(told.count(QStringLiteral("\"70x0\"")), 1);
+    EXPECT_EQ(told.count(QStringLiteral("\"70y0\"")), 1);
+    EXPECT_EQ(box("DB_Stationsname")->text(), "Radio A neu");
+    EXPECT_EQ(file_records().front(), station("Radio A", 7000));
+}
+
+INSTANTIATE_TEST_SUITE_P(GridNeuSuchen, FailedWriteTest, ::testing::Values("Tabelle", "newdate", "suchen"));
+
+// When the edit cannot be written, closing asks whether to discard it: No keeps the
+// window open with the texts, Yes closes and leaves the file as it was.
+TEST_F(StationListTest, ClosingTheWindowWritesTheTypedEditOrOffersToDiscardIt)
 {
     open_stations({station("Radio A", 7000), station("Radio B", 8000)});
     type_into("DB_Frequenz", QStringLiteral("70x0"));
+    prompter.answer = false;
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
-    ASSERT_EQ(prompter.errors.size(), 1);
-    EXPECT_TRUE(prompter.errors[0].contains(QStringLiteral("\"70x0\" ist keine Frequenz")));
+    ASSERT_EQ(prompter.questions.size(), 1);
+    EXPECT_TRUE(prompter.questions[0].contains(QStringLiteral("\"70x0\" ist keine Frequenz")));
+    EXPECT_TRUE(prompter.questions[0].contains(QStringLiteral("verwerfen"))) << prompter.questions[0].toStdString();
     EXPECT_EQ(box("DB_Frequenz")->text(), "70x0");
     EXPECT_EQ(file_records().front(), station("Radio A", 7000));
 
@@ -312,7 +517,16 @@ TEST_F(StationListTest, ClosingTheWindowWritesTheTypedEditOrStaysOpenWhenItCanno
     type_into("DB_Stationsname", QStringLiteral("Radio A neu"));
     EXPECT_TRUE(window.close());
     EXPECT_EQ(file_records().front(), station("Radio A neu", 7005));
-    EXPECT_EQ(prompter.errors.size(), 1);
+    EXPECT_EQ(prompter.questions.size(), 1);
+
+    window.show();
+    type_into("DB_Frequenz", QStringLiteral("70x0"));
+    prompter.answer = true;
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(prompter.questions.size(), 2);
+    section.reset();
+    EXPECT_EQ(file_records().front(), station("Radio A neu", 7005));
+    EXPECT_TRUE(prompter.errors.isEmpty());
 }
 
 TEST_F(StationListTest, AnEditIsWrittenWhenTheSectionGoesWithoutTheWindowClosing)
