@@ -14,6 +14,17 @@ QFont display_font(double points)
     return font;
 }
 
+QFont symbol_font(double points)
+{
+    QFont font;
+    font.setFamilies(QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setBold(true);
+    font.setItalic(true);
+    font.setPointSizeF(points);
+    return font;
+}
+
 QFont arial_font(double points, bool bold)
 {
     QFont font;
