@@ -401,27 +401,35 @@ void finish_kind(QWidget& widget, const ControlRow& row)
     }
 }
 
-// The segment face is wider than the display face the sizes were chosen for; the
-// display controls shrink it until their widest text fits.
+// The segment face is wider than the display face the sizes were chosen for, and the
+// port switch's "@" reaches lower than its digits: these controls shrink their face until
+// their widest text fits inside them.
 struct WidestText {
     const char* name;
     const char* text;
 };
 
-constexpr std::array<WidestText, 4> widest_texts{{
+constexpr std::array<WidestText, 5> widest_texts{{
     {"Zorvan_Frequenz_Anzeige", "888   88888.88"},
     {"Feldstaerke", "888"},
     {"QRG", "88888.88"},
     {"Channel", "88"},
+    {"RS232_switch", "@"},
 }};
+
+bool fits(const QFont& font, const QString& text, const QSize& room)
+{
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(text) <= room.width() && metrics.tightBoundingRect(text).height() <= room.height();
+}
 
 void fit_font(QWidget& widget, const QString& widest)
 {
     constexpr double smallest_points = 6.0;
     constexpr int margin = 6;
     QFont font = widget.font();
-    const int room = widget.width() - margin;
-    while (font.pointSizeF() > smallest_points && QFontMetrics(font).horizontalAdvance(widest) > room)
+    const QSize room = widget.size() - QSize(margin, margin);
+    while (font.pointSizeF() > smallest_points && !fits(font, widest, room))
         font.setPointSizeF(font.pointSizeF() - 0.5);
     widget.setFont(font);
 }
