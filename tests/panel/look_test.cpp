@@ -1,3 +1,4 @@
+#include "layout_colours.h"
 #include "panel_fixture.h"
 #include "protocol.h"
 
@@ -77,14 +78,14 @@ Face face_of(QWidget& window, const QPushButton& key)
             pixels.push_back(shot.pixelColor(rect.right() - x, rect.top() + y));
         }
     }
-    long red = 0, green = 0, blue = 0;
+    long reds = 0, greens = 0, blues = 0;
     for (const QColor& pixel : pixels) {
-        red += pixel.red();
-        green += pixel.green();
-        blue += pixel.blue();
+        reds += pixel.red();
+        greens += pixel.green();
+        blues += pixel.blue();
     }
     const auto n = static_cast<long>(std::max<std::size_t>(pixels.size(), 1));
-    Face face{QColor(int(red / n), int(green / n), int(blue / n)), 0, pixels.size()};
+    Face face{QColor(int(reds / n), int(greens / n), int(blues / n)), 0, pixels.size()};
     for (const QColor& pixel : pixels) {
         face.spread = std::max({face.spread, std::abs(pixel.red() - face.mean.red()),
                                 std::abs(pixel.green() - face.mean.green()),
@@ -114,41 +115,31 @@ protected:
     }
 };
 
-// The colours as the layout's table gives them, in RGB.
-const QColor port_closed(192, 255, 192);
-const QColor no_cts(192, 0, 0);
-const QColor active(0, 192, 0);
-const QColor normal(224, 224, 224);
-const QColor call99_red(192, 0, 0);
-const QColor enter_orange(192, 64, 0);
 
 TEST_P(LookTest, key_faces_are_flat_in_the_table_colours)
 {
-    expect_face("RS232_switch", port_closed);
-    expect_face("Call99", call99_red);
-    expect_face("ENTER", enter_orange);
+    expect_face("RS232_switch", pale_green);
+    expect_face("Call99", dark_red);
+    expect_face("ENTER", orange);
 
     QTest::mouseClick(get("RS232_switch"), Qt::LeftButton);
-    expect_face("RS232_switch", no_cts);
+    expect_face("RS232_switch", dark_red);
     window.link().get_FST();
-    expect_face("RS232_switch", normal);
+    expect_face("RS232_switch", light_grey);
     line.set_cts(true);
-    expect_face("RS232_switch", active);
+    expect_face("RS232_switch", green);
 
     window.link_state().Buffer = encode_status(u'2', u'6', u'0', QStringLiteral("09450.00"));
     window.link().show_FRQ();
-    expect_face("Zorvan_MOD_A3", active);
-    expect_face("Zorvan_MOD_A1", normal);
+    expect_face("Zorvan_MOD_A3", green);
+    expect_face("Zorvan_MOD_A1", light_grey);
     // The focused key (ENTER, where the port switch left it) keeps its face beside the focus frame.
-    expect_face("ENTER", enter_orange);
+    expect_face("ENTER", orange);
 }
 
 // The classic system colours hold whatever the application's palette says.
 TEST_P(LookTest, system_colours_are_the_classic_ones)
 {
-    const QColor white(255, 255, 255);
-    const QColor black(0, 0, 0);
-    const QColor button_face(192, 192, 192);
     EXPECT_EQ(get("Label1")->palette().color(QPalette::WindowText), white);
     EXPECT_EQ(get("Label1")->palette().color(QPalette::Window), black);
     EXPECT_EQ(get("Frame10")->palette().color(QPalette::WindowText), white);
@@ -191,10 +182,10 @@ TEST_F(PanelTest, text_boxes_are_sunken)
         QWidget* box = get(name);
         const QImage shot = box->grab().toImage();
         const int middle = box->height() / 2;
-        EXPECT_EQ(shot.pixelColor(0, middle), QColor(128, 128, 128));
-        EXPECT_EQ(shot.pixelColor(box->width() / 2, 0), QColor(128, 128, 128));
-        EXPECT_EQ(shot.pixelColor(box->width() - 1, middle), QColor(255, 255, 255));
-        EXPECT_EQ(shot.pixelColor(box->width() / 2, box->height() - 1), QColor(255, 255, 255));
+        EXPECT_EQ(shot.pixelColor(0, middle), button_shadow);
+        EXPECT_EQ(shot.pixelColor(box->width() / 2, 0), button_shadow);
+        EXPECT_EQ(shot.pixelColor(box->width() - 1, middle), white);
+        EXPECT_EQ(shot.pixelColor(box->width() / 2, box->height() - 1), white);
     }
 }
 
@@ -223,7 +214,7 @@ TEST_F(PanelTest, the_record_selector_column_is_grey_below_the_last_row)
     auto* grid = get("Tabelle");
     const QImage shot = grid->grab().toImage();
     const int column = 10;
-    EXPECT_EQ(shot.pixelColor(column, grid->height() - 20), QColor(192, 192, 192));
+    EXPECT_EQ(shot.pixelColor(column, grid->height() - 20), button_face);
 }
 
 // The focus decides what Enter does, so it is drawn before any Tab was pressed.

@@ -1,3 +1,4 @@
+#include "layout_colours.h"
 #include "panel_fixture.h"
 
 #include <QAbstractButton>
@@ -30,20 +31,6 @@ struct ControlRow {
     Colour back = std::nullopt;
 };
 
-const QColor black(0, 0, 0);
-const QColor white(0xFF, 0xFF, 0xFF);
-const QColor yellow(0xFF, 0xFF, 0x00);
-const QColor red(0xFF, 0x00, 0x00);
-const QColor dark_red(0xC0, 0x00, 0x00);
-const QColor orange(0xC0, 0x40, 0x00);
-const QColor pale_green(0xC0, 0xFF, 0xC0);
-// The classic system colours, the same on every desktop.
-const QColor button_face(0xC0, 0xC0, 0xC0);
-const QColor window_background = white;
-const QColor highlight_text = white;
-const QColor window_text = black;
-const QColor menu_text = black;
-const QColor active_border = button_face;
 
 QString text_of(const QWidget* widget)
 {
