@@ -2,9 +2,12 @@
 #include "panel_fixture.h"
 #include "protocol.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
@@ -148,6 +151,28 @@ TEST_P(LookTest, system_colours_are_the_classic_ones)
     EXPECT_EQ(get("DB_Stationsname")->palette().color(QPalette::Base), white);
     EXPECT_EQ(get("DB_Stationsname")->palette().color(QPalette::Text), black);
     expect_face("Call98", button_face);
+}
+
+// Popups of the window's controls are drawn in the window's look too.
+TEST_P(LookTest, popups_of_the_controls_have_the_windows_look)
+{
+    auto* list = get<QComboBox>("Regelung");
+    list->showPopup();
+    QWidget* popup = list->view()->window();
+    EXPECT_EQ(popup->style(), list->style());
+    EXPECT_EQ(list->view()->style(), list->style());
+    EXPECT_EQ(list->view()->palette().color(QPalette::Base), white);
+    EXPECT_EQ(list->view()->palette().color(QPalette::Text), black);
+    list->hidePopup();
+
+    // A text box's menu is made at the right click, long after the window.
+    auto* box = get("DB_Stationsname");
+    QContextMenuEvent right_click(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(box, &right_click);
+    auto* menu = box->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->style(), box->style());
+    menu->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, LookTest,
