@@ -10,7 +10,8 @@ namespace {
 
 const char* const description =
     "Fernsteuerung des Zorvan-Empfängers über die serielle Schnittstelle.\n"
-    "Ohne Empfänger: --simulator startet den eingebauten simulierten Empfänger.";
+    "Ohne Empfänger: --simulator startet den eingebauten simulierten Empfänger.\n"
+    "Die Optionen von Qt (-style, -platform, -display, ...) gehen an Qt.";
 
 // Qt's own options, which QApplication takes from the command line itself: a value
 // follows as the next argument or after "=". Qt accepts them with one dash or two.

@@ -11,8 +11,6 @@ namespace zorvan {
 
 namespace {
 
-QColor system(std::uint32_t bbggrr) { return QColor(from_bbggrr(bbggrr)); }
-
 struct RoleColour {
     QPalette::ColorRole role;
     std::uint32_t bbggrr;
@@ -50,9 +48,9 @@ QPalette classic_palette()
 {
     QPalette palette;
     for (const auto& [role, bbggrr] : classic_roles)
-        palette.setColor(role, system(bbggrr));
+        palette.setColor(role, QColor(from_bbggrr(bbggrr)));
     for (const auto role : greyed_when_disabled)
-        palette.setColor(QPalette::Disabled, role, system(system_colour::gray_text));
+        palette.setColor(QPalette::Disabled, role, QColor(from_bbggrr(system_colour::gray_text)));
     return palette;
 }
 
