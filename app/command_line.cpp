@@ -2,13 +2,63 @@
 
 #include <QCommandLineParser>
 
+#include <array>
+
 namespace zorvan {
 
 namespace {
 
 const char* const description =
     "Fernsteuerung des Zorvan-Empfängers über die serielle Schnittstelle.\n"
-    "Ohne Empfänger: --simulator startet den eingebauten simulierten Empfänger.";
+    "Ohne Empfänger: --simulator startet den eingebauten simulierten Empfänger.\n"
+    "Die Optionen von Qt (-style, -platform, -display, ...) gehen an Qt.";
+
+// Qt's own options, which QApplication takes from the command line itself: a value
+// follows as the next argument or after "=". Qt accepts them with one dash or two.
+struct QtOption {
+    const char* name;
+    bool takes_value;
+};
+
+constexpr std::array<QtOption, 23> qt_options{{
+    {"style", true},         {"stylesheet", true},    {"platform", true},  {"platformpluginpath", true},
+    {"platformtheme", true}, {"plugin", true},        {"qwindowgeometry", true}, {"qwindowicon", true},
+    {"qwindowtitle", true},  {"session", true},       {"display", true},   {"geometry", true},
+    {"name", true},          {"title", true},         {"icon", true},      {"qmljsdebugger", false},
+    {"dialogs", false},      {"fontengine", false},   {"widgetcount", false}, {"reverse", false},
+    {"nograb", false},       {"dograb", false},       {"sync", false},
+}};
+
+// How many arguments from `index` on make one of Qt's options: 0 when it is none of them.
+qsizetype qt_option_length(const QStringList& arguments, qsizetype index)
+{
+    QString argument = arguments[index];
+    if (!argument.startsWith(u'-'))
+        return 0;
+    argument.remove(0, argument.startsWith(QStringLiteral("--")) ? 2 : 1);
+    const qsizetype equals = argument.indexOf(u'=');
+    const QString name = equals < 0 ? argument : argument.left(equals);
+    for (const auto& option : qt_options) {
+        if (name != QLatin1String(option.name))
+            continue;
+        const bool value_follows = option.takes_value && equals < 0 && index + 1 < arguments.size();
+        return value_follows ? 2 : 1;
+    }
+    return 0;
+}
+
+// The arguments with Qt's own options taken out: they are Qt's, not errors of ours.
+QStringList without_qt_options(const QStringList& arguments)
+{
+    QStringList ours;
+    for (qsizetype i = 0; i < arguments.size();) {
+        const qsizetype qt_length = qt_option_length(arguments, i);
+        if (qt_length == 0)
+            ours << arguments[i++];
+        i += qt_length;
+    }
+    return ours;
+}
 
 } // namespace
 
@@ -35,7 +85,7 @@ CommandLine parse_command_line(const QStringList& arguments)
     parser.addOptions({help, version, ini, simulator, open_port, examples, check});
 
     CommandLine result;
-    QStringList argv = arguments;
+    QStringList argv = without_qt_options(arguments);
     argv.prepend(QStringLiteral("zorvan-console"));
     if (!parser.parse(argv)) {
         result.action = CommandLine::Action::Error;

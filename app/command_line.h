@@ -15,7 +15,8 @@ struct CommandLine {
     QString message;       // the help or version text, or what was wrong
 };
 
-// Parses the arguments after the program name.
+// Parses the arguments after the program name. Qt's own options (-style, -platform,
+// -display, ...) are left to QApplication, which reads them from the same arguments.
 CommandLine parse_command_line(const QStringList& arguments);
 
 } // namespace zorvan

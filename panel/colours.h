@@ -15,6 +15,25 @@ constexpr QRgb from_bbggrr(std::uint32_t bbggrr)
                 static_cast<int>((bbggrr >> 16) & 0xFF));
 }
 
+// The classic desktop's system colours by role. They are fixed, not read from the desktop,
+// so the window looks the same under every theme, a dark one included.
+namespace system_colour {
+constexpr std::uint32_t button_face = 0xC0C0C0;
+constexpr std::uint32_t button_light = 0xFFFFFF;
+constexpr std::uint32_t button_midlight = 0xDFDFDF;
+constexpr std::uint32_t button_shadow = 0x808080;
+constexpr std::uint32_t dark_shadow = 0x000000;
+constexpr std::uint32_t window_background = 0xFFFFFF;
+constexpr std::uint32_t window_text = 0x000000;
+constexpr std::uint32_t menu_text = 0x000000;
+constexpr std::uint32_t highlight = 0x800000;
+constexpr std::uint32_t highlight_text = 0xFFFFFF;
+constexpr std::uint32_t gray_text = 0x808080;
+constexpr std::uint32_t active_border = 0xC0C0C0;
+constexpr std::uint32_t info_background = 0xE1FFFF;
+constexpr std::uint32_t info_text = 0x000000;
+} // namespace system_colour
+
 // The colour set that the key and port-switch colours are drawn from.
 struct ColourSet {
     QColor color_active{from_bbggrr(0xC000)};

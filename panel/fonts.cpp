@@ -4,34 +4,42 @@
 
 namespace zorvan {
 
-QFont display_font(double points)
+namespace {
+
+QFont face(const QStringList& families, QFont::StyleHint hint, double points, bool bold, bool italic)
 {
     QFont font;
-    font.setFamilies(QStringList{QStringLiteral("DSEG14 Classic"), QStringLiteral("Monospace")});
-    font.setStyleHint(QFont::Monospace);
-    font.setItalic(true);
+    font.setFamilies(families);
+    font.setStyleHint(hint);
+    font.setBold(bold);
+    font.setItalic(italic);
     font.setPointSizeF(points);
     return font;
+}
+
+} // namespace
+
+QFont display_font(double points)
+{
+    return face({QStringLiteral("DSEG14 Classic"), QStringLiteral("Monospace")}, QFont::Monospace, points, false,
+                true);
+}
+
+QFont symbol_font(double points)
+{
+    return face({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")}, QFont::SansSerif, points, true,
+                true);
 }
 
 QFont arial_font(double points, bool bold)
 {
-    QFont font;
-    font.setFamilies(QStringList{QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
+    return face({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")}, QFont::SansSerif, points, bold, false);
 }
 
 QFont sans_serif_font(double points)
 {
-    QFont font;
-    font.setFamilies(QStringList{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    return font;
+    return face({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans")},
+                QFont::SansSerif, points, false, false);
 }
 
 } // namespace zorvan

@@ -1,6 +1,8 @@
 #include "front_panel.h"
 
+#include "classic_style.h"
 #include "fonts.h"
+#include "frame_caption.h"
 #include "logo.h"
 #include "twips.h"
 #include "widget_colours.h"
@@ -26,28 +28,11 @@ namespace {
 
 enum class Kind { Frame, Label, Picture, Button, GraphicalButton, CheckButton, TextBox, DropDown, Bar, Grid };
 
-enum class Face { Inherited, SansSerif975, Arial1425, Arial1425Bold, Arial1575, Display18, Display24, Display36 };
+enum class Face { Inherited, SansSerif975, Arial1425, Arial1425Bold, Arial1575, Display18, Display24, Display36, Symbol24 };
 
-// A colour as the layout gives it: a fixed &HBBGGRR value, a role of the desktop's
-// palette, or none (the widget keeps what it inherits).
-struct Paint {
-    enum class From { None, Fixed, Desktop };
-    From from = From::None;
-    std::uint32_t bbggrr = 0;
-    QPalette::ColorRole role = QPalette::NoRole;
-};
-
-constexpr Paint fixed(std::uint32_t bbggrr) { return {Paint::From::Fixed, bbggrr, QPalette::NoRole}; }
-constexpr Paint desktop(QPalette::ColorRole role) { return {Paint::From::Desktop, 0, role}; }
-
-constexpr Paint black = fixed(0x000000);
-constexpr Paint white = fixed(0xFFFFFF);
-// The desktop colours by their roles on the original desktop.
-constexpr Paint highlight_text = desktop(QPalette::HighlightedText);
-constexpr Paint window_background = desktop(QPalette::Base);
-constexpr Paint window_text = desktop(QPalette::Text);
-constexpr Paint menu_text = desktop(QPalette::WindowText);
-constexpr Paint active_border = desktop(QPalette::Button);
+constexpr std::uint32_t black = 0x000000;
+constexpr std::uint32_t white = 0xFFFFFF;
+constexpr std::uint32_t unset = 0xFFFFFFFF; // the widget keeps the classic system colour
 
 constexpr int no_tab = -1;
 
@@ -64,9 +49,11 @@ struct ControlRow {
     bool tab_stop = true;
     Face face = Face::Inherited;
     Qt::Alignment align = {};
-    Paint fore = {};
-    Paint back = {};
+    std::uint32_t fore = unset;
+    std::uint32_t back = unset;
     const char* tooltip = nullptr;
+    const char* accessible_name = nullptr; // a screen reader's name where the caption gives none
+    const char* description = nullptr;     // what the control is or does where its caption does not say
     bool enabled = true;
     int index = -1; // element of a control array
     std::span<const char* const> items = {};
@@ -76,93 +63,127 @@ constexpr std::array<const char*, 10> step_items{"0.01", "0.05", "0.10", "0.25",
                                                  "1.00", "2.50", "5.00", "9.00", "10.00"};
 constexpr std::array<const char*, 5> regelung_items{"Hand", "Hand/Schnell", "Hand/Langsam", "Schnell", "Langsam"};
 
-constexpr std::array<const char*, 8> mode_key_texts{"A1", "A3", "R3", "J3", "Br8", "B8", "F0", "F+"};
-constexpr std::array<int, 8> mode_key_tabs{31, 30, 29, 28, 27, 24, 26, 25};
-constexpr std::array<const char*, 8> bandwidth_key_texts{"150", "400", "750", "1750", "3100", "6000", "3000+", "3000-"};
-constexpr std::array<int, 8> bandwidth_key_tabs{39, 38, 37, 36, 35, 34, 33, 32};
+// The keys of one column: the mode keys in frame Mod, the bandwidth keys in frame BW.
+struct KeyColumn {
+    const char* frame;
+    const std::array<const char*, 8>& names;
+    std::array<const char*, 8> texts;
+    std::array<int, 8> tabs;
+    std::array<const char*, 8> descriptions;
+};
+
+// A mode key's description names its emission class only where the caption surely means one.
+const KeyColumn mode_column{
+    "Frame9",
+    mode_key_names,
+    {"A1", "A3", "R3", "J3", "Br8", "B8", "F0", "F+"},
+    {31, 30, 29, 28, 27, 24, 26, 25},
+    {"Betriebsart Telegrafie", "Betriebsart Amplitudenmodulation (AM)",
+     "Betriebsart Einseitenband mit vermindertem Träger", "Betriebsart Einseitenband mit unterdrücktem Träger",
+     "Betriebsart Br8", "Betriebsart unabhängige Seitenbänder", "Betriebsart F0", "Betriebsart F+"},
+};
+const KeyColumn bandwidth_column{
+    "Frame8",
+    bandwidth_key_names,
+    {"150", "400", "750", "1750", "3100", "6000", "3000+", "3000-"},
+    {39, 38, 37, 36, 35, 34, 33, 32},
+    {"Bandbreite 150 Hz", "Bandbreite 400 Hz", "Bandbreite 750 Hz", "Bandbreite 1750 Hz", "Bandbreite 3100 Hz",
+     "Bandbreite 6000 Hz", "Bandbreite 3000 Hz, oberes Seitenband", "Bandbreite 3000 Hz, unteres Seitenband"},
+};
 
 constexpr Qt::Alignment centred = Qt::AlignCenter;
 constexpr Qt::Alignment right_aligned = Qt::AlignRight | Qt::AlignVCenter;
+// The scale sits on the level bar's top edge: its text must start at the label's top.
+constexpr Qt::Alignment top_left = Qt::AlignLeft | Qt::AlignTop;
 
 std::vector<ControlRow> receiver_section()
 {
     return {
         {.name = "Frame10", .kind = Kind::Frame, .left = 120, .top = 0, .width = 9195, .height = 3555,
          .text = "Zorvan     COM1  2400Bd 7e2", .tab = 0, .face = Face::SansSerif975,
-         .fore = window_background, .back = black},
+         .fore = system_colour::window_background, .back = black},
         {.name = "Frame3", .kind = Kind::Frame, .parent = "Frame10", .left = 120, .top = 240, .width = 5295,
          .height = 1095, .text = "Empfangsfrequenz", .tab = 10, .fore = white, .back = black},
         {.name = "Zorvan_Frequenz_Anzeige", .kind = Kind::Label, .parent = "Frame3", .left = 120, .top = 240,
          .width = 4935, .height = 735, .text = "Zorvan", .tab = 11, .face = Face::Display36, .align = centred,
-         .fore = fixed(0xFFFF), .back = black},
+         .fore = 0xFFFF, .back = black, .description = "Empfangsfrequenz"},
         {.name = "Frame2", .kind = Kind::Frame, .parent = "Frame10", .left = 5520, .top = 240, .width = 1455,
-         .height = 1095, .tab = 14, .fore = white, .back = black},
+         .height = 1095, .tab = 14, .fore = white, .back = black, .accessible_name = "Spitzenwert",
+         .description = "Höchste Feldstärke in dBµV"},
         {.name = "Feldstaerke", .kind = Kind::Label, .parent = "Frame2", .left = 120, .top = 240, .width = 1215,
-         .height = 735, .text = "OFF", .tab = 15, .face = Face::Display36, .align = centred, .fore = fixed(0xFF),
-         .back = black},
+         .height = 735, .text = "OFF", .tab = 15, .face = Face::Display36, .align = centred, .fore = 0xFF,
+         .back = black, .description = "Feldstärke in dBµV"},
         {.name = "Frame9", .kind = Kind::Frame, .left = 7200, .top = 240, .width = 930, .height = 3135,
-         .text = "Mod", .tab = 23, .fore = highlight_text, .back = black},
+         .text = "Mod", .tab = 23, .fore = system_colour::highlight_text, .back = black},
         {.name = "Frame8", .kind = Kind::Frame, .parent = "Frame10", .left = 8100, .top = 240, .width = 930,
-         .height = 3135, .text = "BW", .tab = 22, .fore = highlight_text, .back = black},
+         .height = 3135, .text = "BW", .tab = 22, .fore = system_colour::highlight_text, .back = black},
         {.name = "Label1", .kind = Kind::Label, .parent = "Frame10", .left = 120, .top = 1320, .width = 7095,
          .height = 375,
          .text = "S1 2 3  4  5  6  7  8  9    +10      20      30     40     50      60    70     80    90dB",
-         .tab = 58, .fore = highlight_text, .back = window_text},
+         .tab = 58, .align = top_left, .fore = system_colour::highlight_text, .back = system_colour::window_text,
+         .description = "Skala der Feldstärke"},
         {.name = "Feldstaerke_Bar", .kind = Kind::Bar, .parent = "Frame10", .left = 120, .top = 1560,
-         .width = 6855, .height = 135, .tab = 57},
+         .width = 6855, .height = 135, .tab = 57, .accessible_name = "Feldstärkebalken",
+         .description = "Feldstärke in dBµV als Balken"},
         {.name = "Frame4", .kind = Kind::Frame, .parent = "Frame10", .left = 120, .top = 1680, .width = 3135,
          .height = 855, .text = "Frequenzeingabe", .tab = 12, .fore = white, .back = black},
         {.name = "QRG", .kind = Kind::TextBox, .parent = "Frame4", .left = 120, .top = 240, .width = 1935,
-         .height = 495, .tab = 60, .face = Face::Display24, .align = right_aligned, .fore = fixed(0xC0),
-         .back = window_text},
+         .height = 495, .tab = 60, .face = Face::Display24, .align = right_aligned, .fore = 0xC0,
+         .back = system_colour::window_text, .accessible_name = "Frequenzeingabe",
+         .description = "Frequenz in kHz, gesendet mit E"},
         {.name = "ENTER", .kind = Kind::GraphicalButton, .parent = "Frame4", .left = 2280, .top = 240,
-         .width = 700, .height = 500, .text = "E", .tab = 13, .back = fixed(0x40C0)},
+         .width = 700, .height = 500, .text = "E", .tab = 13, .back = 0x40C0, .description = "Frequenz senden"},
         {.name = "Frame1", .kind = Kind::Frame, .parent = "Frame10", .left = 3360, .top = 1680, .width = 975,
          .height = 855, .text = " RS232 ", .tab = 16, .face = Face::SansSerif975, .fore = white, .back = black},
         {.name = "RS232_switch", .kind = Kind::GraphicalButton, .parent = "Frame1", .left = 120, .top = 240,
-         .width = 735, .height = 495, .text = "@", .tab = 17, .face = Face::Display24,
-         .tooltip = "Öffnet/Schliesst die COM-Ports"},
+         .width = 735, .height = 495, .text = "@", .tab = 17, .face = Face::Symbol24,
+         .tooltip = "Öffnet/Schliesst die COM-Ports", .description = "Schnittstelle öffnen oder schließen"},
         {.name = "Frame5", .kind = Kind::Frame, .parent = "Frame10", .left = 4440, .top = 1680, .width = 2535,
          .height = 1695, .text = "Kanal", .tab = 1, .fore = white, .back = black},
         {.name = "CH_MINUS", .kind = Kind::Button, .parent = "Frame5", .left = 120, .top = 240, .width = 700,
-         .height = 500, .text = "-", .tab = 7},
+         .height = 500, .text = "-", .tab = 7, .description = "Vorheriger Speicherkanal"},
         {.name = "Channel", .kind = Kind::TextBox, .parent = "Frame5", .left = 960, .top = 240, .width = 615,
-         .height = 480, .tab = 53, .face = Face::Display18, .align = centred, .fore = fixed(0xFF),
-         .back = menu_text},
+         .height = 480, .tab = 53, .face = Face::Display18, .align = centred, .fore = 0xFF,
+         .back = system_colour::menu_text, .accessible_name = "Kanal", .description = "Speicherkanal 1 bis 99"},
         {.name = "CH_PLUS", .kind = Kind::Button, .parent = "Frame5", .left = 1680, .top = 240, .width = 700,
-         .height = 500, .text = "+", .tab = 6},
+         .height = 500, .text = "+", .tab = 6, .description = "Nächster Speicherkanal"},
         {.name = "Store", .kind = Kind::Button, .parent = "Frame5", .left = 120, .top = 790, .width = 700,
-         .height = 345, .text = "&Store", .tab = 2},
+         .height = 345, .text = "&Store", .tab = 2, .description = "Einstellung im Speicherkanal ablegen"},
         {.name = "Ulmat", .kind = Kind::Picture, .parent = "Frame5", .left = 885, .top = 790, .width = 705,
-         .height = 345, .tooltip = "Ulmat-Power!"},
+         .height = 345, .tooltip = "Ulmat-Power!", .accessible_name = "Ulmat", .description = "Logo"},
         {.name = "Call", .kind = Kind::Button, .parent = "Frame5", .left = 1680, .top = 790, .width = 700,
-         .height = 345, .text = "Call", .tab = 3},
+         .height = 345, .text = "Call", .tab = 3, .description = "Speicherkanal aufrufen"},
         {.name = "Call99", .kind = Kind::GraphicalButton, .parent = "Frame5", .left = 120, .top = 1200,
-         .width = 1050, .height = 375, .text = "&Call 99", .tab = 4, .back = fixed(0xC0)},
+         .width = 1050, .height = 375, .text = "&Call 99", .tab = 4, .back = 0xC0,
+         .description = "Speicherkanal 99 aufrufen"},
         {.name = "Call98", .kind = Kind::Button, .parent = "Frame5", .left = 1320, .top = 1200, .width = 1050,
-         .height = 375, .text = "Call 98", .tab = 5},
+         .height = 375, .text = "Call 98", .tab = 5, .description = "Speicherkanal 98 aufrufen"},
         {.name = "Frame6", .kind = Kind::Frame, .parent = "Frame10", .left = 120, .top = 2520, .width = 2175,
          .height = 855, .text = "Frequenzschritt", .tab = 18, .fore = white, .back = black},
         {.name = "down", .kind = Kind::Button, .parent = "Frame6", .left = 120, .top = 360, .width = 360,
-         .height = 360, .text = "-", .tab = 19, .face = Face::Arial1575},
+         .height = 360, .text = "-", .tab = 19, .face = Face::Arial1575,
+         .description = "Frequenz einen Schritt abwärts"},
         {.name = "Step", .kind = Kind::DropDown, .parent = "Frame6", .left = 600, .top = 360, .width = 975,
-         .height = 360, .tab = 20, .back = active_border, .items = step_items},
+         .height = 360, .tab = 20, .back = system_colour::active_border, .accessible_name = "Frequenzschritt",
+         .description = "Schrittweite in kHz", .items = step_items},
         {.name = "up", .kind = Kind::Button, .parent = "Frame6", .left = 1680, .top = 360, .width = 360,
-         .height = 360, .text = "+", .tab = 21, .face = Face::Arial1575},
+         .height = 360, .text = "+", .tab = 21, .face = Face::Arial1575,
+         .description = "Frequenz einen Schritt aufwärts"},
         {.name = "Frame7", .kind = Kind::Frame, .parent = "Frame10", .left = 2400, .top = 2520, .width = 1935,
          .height = 855, .text = "Regelung", .tab = 8, .face = Face::SansSerif975, .fore = white, .back = black},
         {.name = "Regelung", .kind = Kind::DropDown, .parent = "Frame7", .left = 120, .top = 360, .width = 1695,
-         .height = 360, .tab = 9, .back = active_border, .items = regelung_items},
+         .height = 360, .tab = 9, .back = system_colour::active_border, .accessible_name = "Regelung",
+         .description = "Verstärkungsregelung", .items = regelung_items},
     };
 }
 
-void append_keys(std::vector<ControlRow>& rows, const char* frame, const std::array<const char*, 8>& names,
-                 const std::array<const char*, 8>& texts, const std::array<int, 8>& tabs)
+void append_keys(std::vector<ControlRow>& rows, const KeyColumn& column)
 {
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        rows.push_back({.name = names[k], .kind = Kind::GraphicalButton, .parent = frame, .left = 120,
-                         .top = 240 + 360 * static_cast<int>(k), .width = 700, .height = 315, .text = texts[k],
-                         .tab = tabs[k], .face = Face::SansSerif975});
+    for (std::size_t k = 0; k < column.names.size(); ++k) {
+        rows.push_back({.name = column.names[k], .kind = Kind::GraphicalButton, .parent = column.frame,
+                        .left = 120, .top = 240 + 360 * static_cast<int>(k), .width = 700, .height = 315,
+                        .text = column.texts[k], .tab = column.tabs[k], .face = Face::SansSerif975,
+                        .description = column.descriptions[k]});
     }
 }
 
@@ -172,38 +193,47 @@ std::vector<ControlRow> database_section()
         {.name = "Frame11", .kind = Kind::Frame, .left = 120, .top = 3600, .width = 9195, .height = 6855,
          .text = "Datenbank", .tab = 40, .fore = white, .back = black},
         {.name = "DB_Stationsname", .kind = Kind::TextBox, .parent = "Frame11", .left = 120, .top = 240,
-         .width = 6375, .height = 400, .tab = 44, .face = Face::Arial1425Bold},
+         .width = 6375, .height = 400, .tab = 44, .face = Face::Arial1425Bold, .accessible_name = "Stationsname",
+         .description = "Name der Station"},
         {.name = "DB_Frequenz", .kind = Kind::TextBox, .parent = "Frame11", .left = 6600, .top = 240,
-         .width = 1575, .height = 400, .tab = 45, .face = Face::Arial1425, .align = right_aligned},
+         .width = 1575, .height = 400, .tab = 45, .face = Face::Arial1425, .align = right_aligned,
+         .accessible_name = "Frequenz (kHz)", .description = "Frequenz der Station in kHz"},
         {.name = "DB_MOD", .kind = Kind::TextBox, .parent = "Frame11", .left = 8280, .top = 240, .width = 375,
-         .height = 400, .tab = 47, .face = Face::Arial1425, .align = centred},
+         .height = 400, .tab = 47, .face = Face::Arial1425, .align = centred, .accessible_name = "Modus",
+         .description = "Modus der Station, 1 bis 8"},
         {.name = "DB_BW", .kind = Kind::TextBox, .parent = "Frame11", .left = 8760, .top = 240, .width = 375,
-         .height = 400, .tab = 46, .face = Face::Arial1425, .align = centred},
+         .height = 400, .tab = 46, .face = Face::Arial1425, .align = centred, .accessible_name = "Bandbreite",
+         .description = "Bandbreite der Station, 1 bis 8"},
         {.name = "deldate", .kind = Kind::Button, .parent = "Frame11", .left = 120, .top = 720, .width = 1300,
-         .height = 300, .text = "Löschen", .tab = 49, .tab_stop = false},
+         .height = 300, .text = "Löschen", .tab = 49, .tab_stop = false, .description = "Station löschen"},
         {.name = "newdate", .kind = Kind::Button, .parent = "Frame11", .left = 1680, .top = 720, .width = 1300,
-         .height = 300, .text = "Neu", .tab = 50, .tab_stop = false},
+         .height = 300, .text = "Neu", .tab = 50, .tab_stop = false, .description = "Neue Station anlegen"},
         {.name = "neu_vom_rx", .kind = Kind::Button, .parent = "Frame11", .left = 3240, .top = 720,
-         .width = 1545, .height = 300, .text = "Vom Empfänger", .tab = 59, .tab_stop = false},
+         .width = 1545, .height = 300, .text = "Vom Empfänger", .tab = 59, .tab_stop = false,
+         .description = "Einstellung des Empfängers als neue Station anlegen"},
         {.name = "suchen", .kind = Kind::Button, .parent = "Frame11", .left = 5040, .top = 720, .width = 1575,
-         .height = 300, .text = "Suchen", .tab = 55},
+         .height = 300, .text = "Suchen", .tab = 55, .description = "Station zur Empfangsfrequenz suchen"},
         {.name = "DB_AKTIV", .kind = Kind::CheckButton, .parent = "Frame11", .left = 7440, .top = 720,
          .width = 1695, .height = 300, .text = "Datenbank aktiv", .tab = 54, .tab_stop = false,
          .tooltip = "Gedrückt: Daten werden an den Zorvan gesendet"},
         {.name = "dummybutton1_0", .kind = Kind::Button, .parent = "Frame11", .left = 130, .top = 1080,
-         .width = 320, .height = 270, .tab = 52, .tab_stop = false, .enabled = false, .index = 0},
+         .width = 320, .height = 270, .tab = 52, .tab_stop = false, .accessible_name = "Markierungsspalte",
+         .description = "Spaltenkopf", .enabled = false, .index = 0},
         {.name = "stationsort", .kind = Kind::Button, .parent = "Frame11", .left = 450, .top = 1080,
-         .width = 6250, .height = 270, .text = "Stationsname", .tab = 51, .tab_stop = false},
+         .width = 6250, .height = 270, .text = "Stationsname", .tab = 51, .tab_stop = false,
+         .description = "Nach Stationsname sortieren"},
         {.name = "Tabelle", .kind = Kind::Grid, .parent = "Frame11", .left = 120, .top = 1320, .width = 9015,
-         .height = 5415, .tab = 48},
+         .height = 5415, .tab = 48, .accessible_name = "Stationsliste",
+         .description = "Stationen mit Name, Frequenz, Modus und Bandbreite"},
         {.name = "QRGsort", .kind = Kind::Button, .left = 6830, .top = 4680, .width = 1600, .height = 270,
-         .text = "Frequenz (KHz)", .tab = 41, .tab_stop = false},
+         .text = "Frequenz (KHz)", .tab = 41, .tab_stop = false, .description = "Nach Frequenz sortieren"},
         {.name = "dummybutton1_1", .kind = Kind::Button, .left = 8430, .top = 4680, .width = 300, .height = 270,
-         .text = "M", .tab = 42, .tab_stop = false, .index = 1},
+         .text = "M", .tab = 42, .tab_stop = false, .description = "Spalte Modus", .index = 1},
         {.name = "dummybutton1_2", .kind = Kind::Button, .left = 8730, .top = 4680, .width = 300, .height = 270,
-         .text = "B", .tab = 43, .tab_stop = false, .index = 2},
+         .text = "B", .tab = 43, .tab_stop = false, .description = "Spalte Bandbreite", .index = 2},
         {.name = "dummybutton1_3", .kind = Kind::Button, .left = 9030, .top = 4680, .width = 230, .height = 270,
-         .tab = 56, .tab_stop = false, .enabled = false, .index = 3},
+         .tab = 56, .tab_stop = false, .accessible_name = "Bildlaufleiste", .description = "Spaltenkopf",
+         .enabled = false, .index = 3},
         {.name = "imgSort_1", .kind = Kind::Picture, .left = 8160, .top = 6120, .width = 1200, .height = 480,
          .index = 1},
     };
@@ -214,8 +244,8 @@ std::vector<ControlRow> database_section()
 std::vector<ControlRow> front_panel_controls()
 {
     auto rows = receiver_section();
-    append_keys(rows, "Frame9", mode_key_names, mode_key_texts, mode_key_tabs);
-    append_keys(rows, "Frame8", bandwidth_key_names, bandwidth_key_texts, bandwidth_key_tabs);
+    append_keys(rows, mode_column);
+    append_keys(rows, bandwidth_column);
     const auto database = database_section();
     rows.insert(rows.end(), database.begin(), database.end());
     return rows;
@@ -238,6 +268,8 @@ QFont font_of(Face face, const QFont& inherited)
         return display_font(24);
     case Face::Display36:
         return display_font(36);
+    case Face::Symbol24:
+        return symbol_font(24);
     case Face::Inherited:
         break;
     }
@@ -248,8 +280,11 @@ QWidget* make_widget(const ControlRow& row, QWidget* parent)
 {
     const QString text = QString::fromUtf8(row.text);
     switch (row.kind) {
-    case Kind::Frame:
-        return new QGroupBox(text, parent);
+    case Kind::Frame: {
+        auto* frame = new QGroupBox(parent);
+        set_frame_caption(*frame, text);
+        return frame;
+    }
     case Kind::Label:
         return new QLabel(text, parent);
     case Kind::Picture: {
@@ -296,26 +331,27 @@ std::pair<QPalette::ColorRole, QPalette::ColorRole> roles_of(Kind kind)
     return {QPalette::WindowText, QPalette::Window};
 }
 
-QColor colour_of(const Paint& paint)
-{
-    if (paint.from == Paint::From::Fixed)
-        return QColor(from_bbggrr(paint.bbggrr));
-    return QPalette().color(paint.role);
-}
-
+// Every control starts from the fixed classic palette, so none inherits the black of the
+// frame around it or anything of the desktop's palette; the layout's colours go on top.
 void dress(QWidget& widget, const ControlRow& row)
 {
     widget.setFont(font_of(row.face, widget.font()));
+    QPalette palette = classic_palette();
     const auto [fore_role, back_role] = roles_of(row.kind);
-    if (row.fore.from != Paint::From::None)
-        set_role_colour(widget, fore_role, colour_of(row.fore));
-    if (row.back.from != Paint::From::None) {
-        set_role_colour(widget, back_role, colour_of(row.back));
+    if (row.fore != unset)
+        palette.setColor(fore_role, QColor(from_bbggrr(row.fore)));
+    if (row.back != unset) {
+        palette.setColor(back_role, QColor(from_bbggrr(row.back)));
         if (back_role == QPalette::Window)
             widget.setAutoFillBackground(true);
     }
+    widget.setPalette(palette);
     if (row.tooltip)
         widget.setToolTip(QString::fromUtf8(row.tooltip));
+    if (row.accessible_name)
+        widget.setAccessibleName(QString::fromUtf8(row.accessible_name));
+    if (row.description)
+        widget.setAccessibleDescription(QString::fromUtf8(row.description));
     widget.setEnabled(row.enabled);
     if (row.index >= 0)
         widget.setProperty("index", row.index);
@@ -360,30 +396,40 @@ void finish_kind(QWidget& widget, const ControlRow& row)
         // Tab leaves the grid for the next control instead of walking its cells.
         grid->setTabKeyNavigation(false);
         grid->verticalHeader()->setFixedWidth(px(450) - px(120) - grid->frameWidth());
+        // Rows as low as the grid's text allows, not as the style's header sections would be.
+        grid->verticalHeader()->setMinimumSectionSize(grid->fontMetrics().height());
     }
 }
 
-// The segment face is wider than the display face the sizes were chosen for; the
-// display controls shrink it until their widest text fits.
+// The segment face is wider than the display face the sizes were chosen for, and the
+// port switch's "@" reaches lower than its digits: these controls shrink their face until
+// their widest text fits inside them.
 struct WidestText {
     const char* name;
     const char* text;
 };
 
-constexpr std::array<WidestText, 4> widest_texts{{
+constexpr std::array<WidestText, 5> widest_texts{{
     {"Zorvan_Frequenz_Anzeige", "888   88888.88"},
     {"Feldstaerke", "888"},
     {"QRG", "88888.88"},
     {"Channel", "88"},
+    {"RS232_switch", "@"},
 }};
+
+bool fits(const QFont& font, const QString& text, const QSize& room)
+{
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(text) <= room.width() && metrics.tightBoundingRect(text).height() <= room.height();
+}
 
 void fit_font(QWidget& widget, const QString& widest)
 {
     constexpr double smallest_points = 6.0;
     constexpr int margin = 6;
     QFont font = widget.font();
-    const int room = widget.width() - margin;
-    while (font.pointSizeF() > smallest_points && QFontMetrics(font).horizontalAdvance(widest) > room)
+    const QSize room = widget.size() - QSize(margin, margin);
+    while (font.pointSizeF() > smallest_points && !fits(font, widest, room))
         font.setPointSizeF(font.pointSizeF() - 0.5);
     widget.setFont(font);
 }

@@ -1,7 +1,9 @@
 #include "status_display.h"
 
+#include "frame_caption.h"
 #include "widget_colours.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
@@ -35,13 +37,13 @@ QString level_text(double level)
 } // namespace
 
 StatusDisplay::StatusDisplay(const Controls& controls, const ColourSet& colours)
-    : m_controls(controls), m_colours(colours)
+    : m_controls(controls), m_colours(colours), m_notify(&QAccessible::updateAccessibility)
 {
 }
 
 void StatusDisplay::show_status(const StatusFrame& frame)
 {
-    m_controls.frequency->setText(frame.display_text);
+    show_value(*m_controls.frequency, frame.display_text);
     light_key(m_controls.mode_keys, frame.mode_digit, true);
     light_key(m_controls.bandwidth_keys, frame.bandwidth_digit, false);
 }
@@ -63,20 +65,29 @@ void StatusDisplay::show_level(const QString& reply)
     m_level = decode_level(reply).level;
     m_controls.bar->setValue(std::clamp(static_cast<int>(std::lround(m_level)), 0, bar_maximum));
     if (m_level >= tx_level) {
-        m_controls.level->setText(QStringLiteral("TX"));
+        show_value(*m_controls.level, QStringLiteral("TX"));
         m_peak_age = peak_age_after_tx;
         return;
     }
-    m_controls.level->setText(level_text(m_level));
+    show_value(*m_controls.level, level_text(m_level));
     const auto held = held_maximum();
     if (!held || m_level > *held) {
-        m_controls.peak->setTitle(m_controls.level->text() + peak_suffix);
+        set_frame_caption(*m_controls.peak, m_controls.level->text() + peak_suffix);
         m_peak_age = 1;
     }
     if (m_peak_age > peak_lifetime) {
         m_peak_age = 1;
-        m_controls.peak->setTitle(peak_reset);
+        set_frame_caption(*m_controls.peak, peak_reset);
     }
+}
+
+void StatusDisplay::show_value(QLabel& label, const QString& value)
+{
+    if (label.text() == value)
+        return;
+    label.setText(value);
+    QAccessibleEvent changed(&label, QAccessible::NameChanged);
+    m_notify(&changed);
 }
 
 void StatusDisplay::Feldstaerke_Click() { m_peak_age = peak_age_after_click; }

@@ -1,6 +1,8 @@
 #include "ulmat.h"
 
+#include "classic_style.h"
 #include "fonts.h"
+#include "frame_caption.h"
 #include "front_panel.h"
 #include "key_preview.h"
 #include "key_table.h"
@@ -8,6 +10,7 @@
 #include "twips.h"
 #include "widget_colours.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -17,6 +20,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWheelEvent>
 
 #include <stdexcept>
 
@@ -26,6 +30,9 @@ namespace {
 
 constexpr int client_width_twips = 9465;
 constexpr int client_height_twips = 10560;
+
+// One notch of a mouse wheel, in the eighths of a degree Qt reports.
+constexpr int wheel_notch = 120;
 
 // Focus moves between applications or into a popup are no focus changes to the
 // operator: the entry keeps its flag and its text.
@@ -38,13 +45,16 @@ bool operator_focus_change(const QEvent* event)
 } // namespace
 
 Ulmat::Ulmat(EventLoop& loop, SerialPort& port, QWidget* parent)
-    : QWidget(parent), m_link(std::make_unique<ReceiverLink>(m_link_state, port, loop))
+    : QWidget(parent), m_style(std::make_unique<ClassicStyle>()),
+      m_link(std::make_unique<ReceiverLink>(m_link_state, port, loop))
 {
     setObjectName(QStringLiteral("Ulmat"));
     setWindowTitle(QStringLiteral("Zorvan  Steuerungsprogramm V1.42 Orvek"));
     setWindowIcon(ulmat_icon());
     setFont(arial_font(9.75));
-    set_role_colour(*this, QPalette::Window, Qt::black);
+    QPalette palette = classic_palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    setPalette(palette);
     setAutoFillBackground(true);
     setFixedSize(px(client_width_twips), px(client_height_twips));
 
@@ -56,8 +66,10 @@ Ulmat::Ulmat(EventLoop& loop, SerialPort& port, QWidget* parent)
     m_step = control<QComboBox>("Step");
     m_regelung = control<QComboBox>("Regelung");
     m_level = control<QLabel>("Feldstaerke");
+    m_display = control<QLabel>("Zorvan_Frequenz_Anzeige");
+    m_style->apply_beneath(*this);
 
-    StatusDisplay::Controls shown{control<QLabel>("Zorvan_Frequenz_Anzeige"), control<QLabel>("Feldstaerke"),
+    StatusDisplay::Controls shown{m_display, m_level,
                                   control<QGroupBox>("Frame2"), control<QProgressBar>("Feldstaerke_Bar")};
     for (std::size_t k = 0; k < mode_key_names.size(); ++k) {
         shown.mode_keys[k] = control<QPushButton>(mode_key_names[k]);
@@ -69,7 +81,9 @@ Ulmat::Ulmat(EventLoop& loop, SerialPort& port, QWidget* parent)
     wire_keys();
     wire_entries();
     wire_link();
-    control<QPushButton>("Store")->setFocus();
+    auto* store = control<QPushButton>("Store");
+    store->setFocus();
+    show_default_button(store);
 }
 
 Ulmat::~Ulmat()
@@ -78,6 +92,7 @@ Ulmat::~Ulmat()
     m_link->set_status_hook({});
     m_link->set_level_hook({});
     m_link->set_switch_colour_hook({});
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
@@ -93,7 +108,7 @@ Widget* Ulmat::control(const char* name) const
 void Ulmat::show_line_settings(const QString& caption, const QStringList& problems)
 {
     auto* frame = control<QGroupBox>("Frame10");
-    frame->setTitle(caption);
+    set_frame_caption(*frame, caption);
     frame->setToolTip(problems.join(u'\n'));
 }
 
@@ -133,6 +148,8 @@ void Ulmat::wire_entries()
     m_channel->installEventFilter(this);
     m_qrg->installEventFilter(this);
     m_level->installEventFilter(this);
+    m_display->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { show_default_button(now); });
 }
 
 void Ulmat::wire_link()
@@ -156,24 +173,49 @@ bool Ulmat::eventFilter(QObject* watched, QEvent* event)
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && m_level->rect().contains(mouse->position().toPoint()))
             m_status->Feldstaerke_Click();
+    } else if (watched == m_display && type == QEvent::Wheel) {
+        Zorvan_Frequenz_Anzeige_Wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
-// The window has no default button of its own: Enter clicks the push button that has
-// the focus, and `ENTER` anywhere else.
+// Enter clicks the push button that has the focus (it is drawn as the default button
+// then, see show_default_button); anywhere else it reaches the window and clicks `ENTER`.
 void Ulmat::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
         QWidget::keyPressEvent(event);
         return;
     }
-    auto* button = qobject_cast<QPushButton*>(focusWidget());
-    if (button && !button->isCheckable())
-        button->click();
-    else
-        m_enter->click();
+    m_enter->click();
     event->accept();
+}
+
+// The default button is drawn where Enter goes: the focused push button takes Enter
+// itself, the check box drawn as a button does not, and everywhere else it is `ENTER`.
+void Ulmat::show_default_button(QWidget* focused)
+{
+    if (!focused || !isAncestorOf(focused))
+        return;
+    auto* button = qobject_cast<QPushButton*>(focused);
+    QPushButton* chosen = button && !button->isCheckable() ? button : m_enter;
+    if (chosen == m_default_button)
+        return;
+    if (m_default_button)
+        m_default_button->setDefault(false);
+    chosen->setDefault(true);
+    m_default_button = chosen;
+}
+
+// Each notch of the wheel is one step, up or down; a fine wheel's parts of a notch add up.
+void Ulmat::Zorvan_Frequenz_Anzeige_Wheel(int delta)
+{
+    m_wheel_rest += delta;
+    for (; m_wheel_rest >= wheel_notch; m_wheel_rest -= wheel_notch)
+        up_Click();
+    for (; m_wheel_rest <= -wheel_notch; m_wheel_rest += wheel_notch)
+        down_Click();
 }
 
 void Ulmat::showEvent(QShowEvent* event)

@@ -15,11 +15,13 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace zorvan {
 
+class ClassicStyle;
 class KeyPreview;
 
 // The console's window, laid out like the receiver's front panel. It owns the link
@@ -55,6 +57,7 @@ private:
     // The common pattern: restart the watchdog, queue the command, focus to ENTER.
     void queue_command(const QString& command);
     void focus_enter();
+    void show_default_button(QWidget* focused);
     std::optional<int> channel_number() const;
     void step_channel(int delta);
 
@@ -78,7 +81,10 @@ private:
     void QRG_GotFocus();
     void QRG_LostFocus();
     void Ulmat_KeyDown(int key_code);
+    void Zorvan_Frequenz_Anzeige_Wheel(int delta);
 
+    // Outlives the controls drawn with it: they go in the destructor's body.
+    std::unique_ptr<ClassicStyle> m_style;
     ColourSet m_colours;
     LinkState m_link_state;
     PanelFlags m_flags;
@@ -92,7 +98,10 @@ private:
     QLineEdit* m_channel = nullptr;
     QComboBox* m_step = nullptr;
     QComboBox* m_regelung = nullptr;
-    QWidget* m_level = nullptr;
+    QLabel* m_level = nullptr;
+    QLabel* m_display = nullptr;
+    QPushButton* m_default_button = nullptr;
+    int m_wheel_rest = 0; // eighths of a degree the wheel turned beyond whole notches
 };
 
 } // namespace zorvan

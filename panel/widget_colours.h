@@ -6,21 +6,13 @@
 
 namespace zorvan {
 
-// Colours go through the palette roles the style draws with, so they show under any
-// style that honours the palette (Fusion among them) and read back from the widget.
-inline void set_role_colour(QWidget& widget, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(role, colour);
-    widget.setPalette(palette);
-}
-
-// The back colour of a push button or drop-down list.
+// The back colour of a push button goes into the palette role the window's style fills
+// the key's face with, so it shows as it is and reads back from the widget.
 inline void set_button_colour(QWidget& button, const QColor& colour)
 {
-    set_role_colour(button, QPalette::Button, colour);
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::Button, colour);
+    button.setPalette(palette);
 }
-
-inline QColor button_colour(const QWidget& button) { return button.palette().color(QPalette::Button); }
 
 } // namespace zorvan

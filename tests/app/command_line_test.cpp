@@ -26,6 +26,15 @@ TEST(CommandLineTest, RecognisesEachForm)
         {"unknown option", {QStringLiteral("--bogus")}, Action::Error},
         {"--ini without its file", {QStringLiteral("--ini")}, Action::Error},
         {"a stray argument", {QStringLiteral("COM1")}, Action::Error},
+        {"Qt's style with its value", {QStringLiteral("-style"), QStringLiteral("Fusion")}, Action::Run},
+        {"Qt's style after =", {QStringLiteral("-style=Windows")}, Action::Run},
+        {"Qt's platform with two dashes", {QStringLiteral("--platform"), QStringLiteral("offscreen")}, Action::Run},
+        {"Qt's display", {QStringLiteral("-display"), QStringLiteral(":1")}, Action::Run},
+        {"Qt's option without a value", {QStringLiteral("-reverse")}, Action::Run},
+        {"Qt's style as the last argument", {QStringLiteral("-style")}, Action::Run},
+        {"Qt's option with our check", {QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                                        QStringLiteral("--check-settings")}, Action::CheckSettings},
+        {"a name only like Qt's", {QStringLiteral("-styles")}, Action::Error},
     };
     for (const auto& c : cases)
         EXPECT_EQ(parse_command_line(c.arguments).action, c.action) << c.name;
@@ -37,6 +46,16 @@ TEST(CommandLineTest, KeepsTheIniFileAndTheSimulatorChoice)
         {QStringLiteral("--simulator"), QStringLiteral("--ini"), QStringLiteral("/etc/zorvan.ini")});
     EXPECT_TRUE(parsed.simulator);
     EXPECT_EQ(parsed.ini_file, QStringLiteral("/etc/zorvan.ini"));
+}
+
+TEST(CommandLineTest, QtOptionsAroundOursLeaveOursIntact)
+{
+    const auto parsed = parse_command_line({QStringLiteral("-style"), QStringLiteral("Windows"),
+                                            QStringLiteral("--simulator"), QStringLiteral("-display"),
+                                            QStringLiteral(":3"), QStringLiteral("--ini"), QStringLiteral("a.ini")});
+    EXPECT_EQ(parsed.action, Action::Run) << parsed.message.toStdString();
+    EXPECT_TRUE(parsed.simulator);
+    EXPECT_EQ(parsed.ini_file, QStringLiteral("a.ini"));
 }
 
 TEST(CommandLineTest, ErrorNamesTheOption)

@@ -231,6 +231,15 @@ TEST_F(ProgramTest, UnknownOptionExitsWithTwo)
     EXPECT_TRUE(process.err.contains(QStringLiteral("frequenz")));
 }
 
+TEST_F(ProgramTest, QtsOwnOptionsAreHandedToQt)
+{
+    write_file(m_install.filePath(QStringLiteral("Zorvan.ini")), "[RS232]\nBaudrate=2400\nCOMMPORT=1\nInterval=10\n");
+    auto process = run({QStringLiteral("-style"), QStringLiteral("Windows"), QStringLiteral("-platform"),
+                        QStringLiteral("offscreen"), QStringLiteral("--check-settings")});
+    EXPECT_EQ(process.exit_code, 0) << process.err.toStdString();
+    EXPECT_EQ(process.out.trimmed(), QStringLiteral("Zorvan COM1 2400,e,7,2, TX-Intervall 10ms"));
+}
+
 TEST_F(ProgramTest, HelpAndVersionNeedNoDisplay)
 {
     auto help = run({QStringLiteral("--help")});

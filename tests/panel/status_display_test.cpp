@@ -1,3 +1,4 @@
+#include "layout_colours.h"
 #include "panel_fixture.h"
 #include "protocol.h"
 
@@ -9,8 +10,6 @@
 namespace zorvan {
 namespace {
 
-const QColor green(0x00, 0xC0, 0x00);
-const QColor grey(0xE0, 0xE0, 0xE0);
 
 // Replies reach the display the way the link hands them over: through its hooks.
 class StatusDisplayTest : public PanelTest {
@@ -45,7 +44,7 @@ protected:
     bool all_grey(const std::array<const char*, 8>& keys)
     {
         return std::all_of(keys.begin(), keys.end(),
-                           [&](const char* key) { return get(key)->palette().color(QPalette::Button) == grey; });
+                           [&](const char* key) { return get(key)->palette().color(QPalette::Button) == light_grey; });
     }
 };
 
@@ -110,7 +109,7 @@ TEST_F(StatusDisplayTest, a_status_frame_shows_the_frequency_and_lights_its_keys
     EXPECT_EQ(lit(mode_keys), QStringLiteral("1"));
     EXPECT_EQ(lit(bandwidth_keys), QStringLiteral("5"));
     for (std::size_t k = 1; k < mode_keys.size(); ++k)
-        EXPECT_EQ(get(mode_keys[k])->palette().color(QPalette::Button), grey) << mode_keys[k];
+        EXPECT_EQ(get(mode_keys[k])->palette().color(QPalette::Button), light_grey) << mode_keys[k];
 
     status_frame(u'8', u'8');
     EXPECT_EQ(lit(mode_keys), QStringLiteral("8"));

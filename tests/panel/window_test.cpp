@@ -1,8 +1,10 @@
+#include "layout_colours.h"
 #include "panel_fixture.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -29,15 +31,6 @@ struct ControlRow {
     Colour back = std::nullopt;
 };
 
-const QColor black(0, 0, 0);
-const QColor white(0xFF, 0xFF, 0xFF);
-const QColor yellow(0xFF, 0xFF, 0x00);
-const QColor red(0xFF, 0x00, 0x00);
-const QColor dark_red(0xC0, 0x00, 0x00);
-const QColor orange(0xC0, 0x40, 0x00);
-const QColor pale_green(0xC0, 0xFF, 0xC0);
-
-QColor desktop(QPalette::ColorRole role) { return QPalette().color(role); }
 
 QString text_of(const QWidget* widget)
 {
@@ -66,9 +59,6 @@ std::pair<QColor, QColor> colours_of(const QWidget* widget)
 
 std::vector<ControlRow> control_rows()
 {
-    const QColor window_background = desktop(QPalette::Base);
-    const QColor highlight_text = desktop(QPalette::HighlightedText);
-    const QColor window_text = desktop(QPalette::Text);
     return {
         {"Frame10", "QGroupBox", "Ulmat", {8, 0, 613, 237}, "Zorvan     COM1  2400Bd 7e2", window_background, black},
         {"Frame3", "QGroupBox", "Frame10", {8, 16, 353, 73}, "Empfangsfrequenz", white, black},
@@ -104,7 +94,7 @@ std::vector<ControlRow> control_rows()
         {"RS232_switch", "QPushButton", "Frame1", {8, 16, 49, 33}, "@", std::nullopt, pale_green},
         {"Frame5", "QGroupBox", "Frame10", {296, 112, 169, 113}, "Kanal", white, black},
         {"CH_MINUS", "QPushButton", "Frame5", {8, 16, 47, 33}, "-"},
-        {"Channel", "QLineEdit", "Frame5", {64, 16, 41, 32}, "", red, desktop(QPalette::WindowText)},
+        {"Channel", "QLineEdit", "Frame5", {64, 16, 41, 32}, "", red, menu_text},
         {"CH_PLUS", "QPushButton", "Frame5", {112, 16, 47, 33}, "+"},
         {"Store", "QPushButton", "Frame5", {8, 53, 47, 23}, "&Store"},
         {"Ulmat", "QLabel", "Frame5", {59, 53, 47, 23}, ""},
@@ -113,10 +103,10 @@ std::vector<ControlRow> control_rows()
         {"Call98", "QPushButton", "Frame5", {88, 80, 70, 25}, "Call 98"},
         {"Frame6", "QGroupBox", "Frame10", {8, 168, 145, 57}, "Frequenzschritt", white, black},
         {"down", "QPushButton", "Frame6", {8, 24, 24, 24}, "-"},
-        {"Step", "QComboBox", "Frame6", {40, 24, 65, 24}, ""},
+        {"Step", "QComboBox", "Frame6", {40, 24, 65, 24}, "", std::nullopt, active_border},
         {"up", "QPushButton", "Frame6", {112, 24, 24, 24}, "+"},
         {"Frame7", "QGroupBox", "Frame10", {160, 168, 129, 57}, "Regelung", white, black},
-        {"Regelung", "QComboBox", "Frame7", {8, 24, 113, 24}, ""},
+        {"Regelung", "QComboBox", "Frame7", {8, 24, 113, 24}, "", std::nullopt, active_border},
         {"Frame11", "QGroupBox", "Ulmat", {8, 240, 613, 457}, "Datenbank", white, black},
         {"DB_Stationsname", "QLineEdit", "Frame11", {8, 16, 425, 27}, ""},
         {"DB_Frequenz", "QLineEdit", "Frame11", {440, 16, 105, 27}, ""},
@@ -173,7 +163,6 @@ TEST_F(PanelTest, window_has_its_caption_size_and_black_background)
 
 TEST_F(PanelTest, starts_with_no_key_lit_and_nothing_shown)
 {
-    const QColor button_face = QApplication::palette().color(QPalette::Button);
     for (const char* name : mode_keys)
         EXPECT_EQ(get(name)->palette().color(QPalette::Button), button_face) << name;
     for (const char* name : bandwidth_keys)
@@ -212,11 +201,20 @@ TEST_F(PanelTest, display_controls_use_the_segment_face_where_installed)
 {
     if (!QFontDatabase::families().contains(QStringLiteral("DSEG14 Classic")))
         GTEST_SKIP() << "DSEG14 Classic is not installed";
-    for (const char* name : {"Zorvan_Frequenz_Anzeige", "Feldstaerke", "QRG", "Channel", "RS232_switch"}) {
+    for (const char* name : {"Zorvan_Frequenz_Anzeige", "Feldstaerke", "QRG", "Channel"}) {
         const QFontInfo face(get(name)->font());
         EXPECT_EQ(face.family(), QStringLiteral("DSEG14 Classic")) << name;
         EXPECT_TRUE(face.italic()) << name;
     }
+}
+
+// The segment face has no real "@" (it maps the sign to a segment pattern that reads as
+// "ld"): the port switch's caption is drawn in a face that has the glyph.
+TEST_F(PanelTest, port_switch_caption_is_drawn_in_a_face_that_has_the_at_sign)
+{
+    const QFont font = get("RS232_switch")->font();
+    EXPECT_NE(QFontInfo(font).family(), QStringLiteral("DSEG14 Classic"));
+    EXPECT_TRUE(QFontMetrics(font).inFont(u'@'));
 }
 
 TEST_F(PanelTest, focus_starts_on_store_and_enter_clicks_it)
