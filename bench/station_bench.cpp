@@ -36,7 +36,7 @@ constexpr double highest_khz = 30'000.0;
 
 class SilentPrompter : public zorvan::Prompter {
 public:
-    bool ask_yes_no(const QString&, const QString&) override { return false; }
+    bool ask_yes_no(const QString&, const QString&, Default) override { return false; }
     void report_error(const QString& title, const QString& text) override
     {
         std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));

@@ -4,10 +4,10 @@
 
 namespace zorvan {
 
-bool MessageBoxPrompter::ask_yes_no(const QString& title, const QString& text)
+bool MessageBoxPrompter::ask_yes_no(const QString& title, const QString& text, Default default_answer)
 {
-    const auto answer = QMessageBox::critical(m_parent, title, text,
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const auto answer = QMessageBox::critical(m_parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                              default_answer == Default::Yes ? QMessageBox::Yes : QMessageBox::No);
     return answer == QMessageBox::Yes;
 }
 

@@ -10,8 +10,11 @@ namespace zorvan {
 class Prompter {
 public:
     virtual ~Prompter() = default;
-    // A critical-stop question with Yes as the default button; true for Yes.
-    virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
+    // Which answer Enter gives: a question that would throw away what the operator
+    // typed leaves No as the default.
+    enum class Default { Yes, No };
+    // A critical-stop question; true for Yes.
+    virtual bool ask_yes_no(const QString& title, const QString& text, Default default_answer) = 0;
     // Tells the operator of a failure that needs attention (the station file, say).
     virtual void report_error(const QString& title, const QString& text) = 0;
 };
@@ -19,7 +22,7 @@ public:
 class MessageBoxPrompter : public Prompter {
 public:
     explicit MessageBoxPrompter(QWidget* parent) : m_parent(parent) {}
-    bool ask_yes_no(const QString& title, const QString& text) override;
+    bool ask_yes_no(const QString& title, const QString& text, Default default_answer) override;
     void report_error(const QString& title, const QString& text) override;
 
 private:

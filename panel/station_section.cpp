@@ -209,7 +209,7 @@ bool StationSection::close_allowed()
     if (status)
         return true;
     const QString question = status.message + QStringLiteral("\n\nDie Änderung verwerfen und das Fenster schließen?");
-    if (!m_prompter.ask_yes_no(QStringLiteral("Änderung nicht gespeichert"), question))
+    if (!m_prompter.ask_yes_no(QStringLiteral("Änderung nicht gespeichert"), question, Prompter::Default::No))
         return false;
     show_current();
     return true;
@@ -246,7 +246,8 @@ void StationSection::deldate_Click()
 void StationSection::delete_asked_about()
 {
     const Bookmark asked_about = m_store.bookmark();
-    if (!m_prompter.ask_yes_no(QStringLiteral("Datensatz Löschen"), m_boxes[Name]->text() + QStringLiteral(" löschen?")))
+    if (!m_prompter.ask_yes_no(QStringLiteral("Datensatz Löschen"), m_boxes[Name]->text() + QStringLiteral(" löschen?"),
+                               Prompter::Default::Yes))
         return;
     StoreStatus status;
     change_records([&] {

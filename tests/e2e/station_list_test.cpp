@@ -25,9 +25,10 @@ using namespace std::chrono_literals;
 
 class FakePrompter : public Prompter {
 public:
-    bool ask_yes_no(const QString& title, const QString& text) override
+    bool ask_yes_no(const QString& title, const QString& text, Default default_answer) override
     {
         questions << title + u'|' + text;
+        defaults.push_back(default_answer);
         if (while_asking)
             while_asking();
         return answer;
@@ -38,6 +39,7 @@ public:
     // Runs while the question is open, as the desktop's dialog keeps the events flowing.
     std::function<void()> while_asking;
     QStringList questions;
+    std::vector<Default> defaults;
     QStringList errors;
 };
 
@@ -353,6 +355,7 @@ TEST_F(StationListTest, DeletingAsksFirstAndDeletesOnlyOnYes)
     prompter.answer = false;
     click("deldate");
     EXPECT_EQ(prompter.questions, QStringList{"Datensatz Löschen|Radio B löschen?"});
+    EXPECT_EQ(prompter.defaults, std::vector{Prompter::Default::Yes});
     EXPECT_EQ(file_records().size(), 2u);
     EXPECT_EQ(QApplication::focusWidget(), get("ENTER"));
 
@@ -510,6 +513,7 @@ TEST_F(StationListTest, ClosingTheWindowWritesTheTypedEditOrOffersToDiscardIt)
     ASSERT_EQ(prompter.questions.size(), 1);
     EXPECT_TRUE(prompter.questions[0].contains(QStringLiteral("\"70x0\" ist keine Frequenz")));
     EXPECT_TRUE(prompter.questions[0].contains(QStringLiteral("verwerfen"))) << prompter.questions[0].toStdString();
+    EXPECT_EQ(prompter.defaults[0], Prompter::Default::No) << "Enter keeps the edit";
     EXPECT_EQ(box("DB_Frequenz")->text(), "70x0");
     EXPECT_EQ(file_records().front(), station("Radio A", 7000));
 
