@@ -28,8 +28,9 @@ Console::Console(EventLoop& loop, const CommandLine& command, const QString& exe
 {
     const SettingsFile settings(command.ini_file.isEmpty() ? ini_path(executable_dir) : command.ini_file);
     SerialPort& port = make_port(loop, command, settings);
-    m_window = std::make_unique<Ulmat>(loop, port);
-    m_port_settings = load_port_settings(port, m_window->link().senden(), settings);
+    m_receiver = std::make_unique<Receiver>(port, loop);
+    m_window = std::make_unique<Ulmat>(*m_receiver);
+    m_port_settings = load_port_settings(port, m_receiver->link().senden(), settings);
     m_window->show_line_settings(m_port_settings.caption, m_port_settings.problems);
     report_problems(m_port_settings.problems);
     log_line_changes();
@@ -39,8 +40,8 @@ Console::Console(EventLoop& loop, const CommandLine& command, const QString& exe
 
 void Console::log_line_changes()
 {
-    ReceiverLink& link = m_window->link();
-    link.add_line_state_listener([&link](LineState) {
+    ReceiverLink& link = m_receiver->link();
+    QObject::connect(&link, &ReceiverLink::line_state_changed, &link, [&link] {
         const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODate);
         std::fprintf(stderr, "%s zorvan-console: %s\n", qPrintable(stamp), qPrintable(link.line_words()));
     });

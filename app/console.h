@@ -3,6 +3,7 @@
 #include "command_line.h"
 #include "event_loop.h"
 #include "prompter.h"
+#include "receiver.h"
 #include "serial_port.h"
 #include "settings_file.h"
 #include "station_store.h"
@@ -27,6 +28,7 @@ public:
     Console& operator=(const Console&) = delete;
 
     Ulmat& window() { return *m_window; }
+    Receiver& receiver() { return *m_receiver; }
     StationStore& store() { return m_store; }
     const PortSettings& port_settings() const { return m_port_settings; }
     // Opens the line as a click on the port switch would.
@@ -40,6 +42,7 @@ private:
 
     std::unique_ptr<QtSerialPort> m_serial;
     std::unique_ptr<SimulatedSetup> m_simulated;
+    std::unique_ptr<Receiver> m_receiver;
     std::unique_ptr<Ulmat> m_window;
     PortSettings m_port_settings;
     StationStore m_store;

@@ -143,10 +143,10 @@ private:
 std::optional<Result> measure(zorvan::ReceiverLink& link, zorvan::EventLoop& loop, std::chrono::seconds length)
 {
     Meter meter(loop, length);
-    link.set_level_hook([&meter](const QString&) { meter.reading(); });
+    const auto reading = QObject::connect(&link, &zorvan::ReceiverLink::level_read, [&meter] { meter.reading(); });
     QTimer::singleShot(start_limit + settling + length, QCoreApplication::instance(), &QCoreApplication::quit);
     QCoreApplication::exec();
-    link.set_level_hook({});
+    QObject::disconnect(reading);
     return meter.result();
 }
 

@@ -98,7 +98,7 @@ int main(int argc, char** argv)
     zorvan::LinkState state;
     zorvan::ReceiverLink link(state, port, loop);
     int levels = 0;
-    link.set_level_hook([&](const QString&) { ++levels; });
+    QObject::connect(&link, &zorvan::ReceiverLink::level_read, [&] { ++levels; });
     link.rs232_switch_click();
     if (wait_until(loop, [&] { return levels > 0; }, 10s) < 0) {
         std::fprintf(stderr, "reconnect_bench: no level reply at the start\n");

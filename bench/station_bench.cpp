@@ -134,7 +134,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const double load_ms = milliseconds(Clock::now() - open_start);
-    zorvan::Ulmat window(loop, sim.line);
+    zorvan::Receiver receiver(sim.line, loop);
+    zorvan::Ulmat window(receiver);
     zorvan::StationSection section(window, store, prompter);
     window.show();
     QApplication::processEvents();

@@ -53,14 +53,6 @@ ReceiverLink::ReceiverLink(LinkState& state, SerialPort& port, EventLoop& loop)
 ReceiverLink::~ReceiverLink() { m_port.on_event({}); }
 
 void ReceiverLink::set_locate_hook(std::function<void()> hook) { m_locate_hook = std::move(hook); }
-void ReceiverLink::set_status_hook(std::function<void(const StatusFrame&)> hook) { m_status_hook = std::move(hook); }
-void ReceiverLink::set_level_hook(std::function<void(const QString&)> hook) { m_level_hook = std::move(hook); }
-void ReceiverLink::set_switch_colour_hook(std::function<void(SwitchColour)> hook) { m_switch_colour_hook = std::move(hook); }
-
-void ReceiverLink::add_line_state_listener(std::function<void(LineState)> listener)
-{
-    m_line_state_listeners.push_back(std::move(listener));
-}
 
 void ReceiverLink::set_line_state(LineState state)
 {
@@ -68,8 +60,9 @@ void ReceiverLink::set_line_state(LineState state)
         return;
     m_line_state = state;
     m_line_state_since = QDateTime::currentDateTime();
-    for (const auto& listener : m_line_state_listeners)
-        listener(state);
+    if (state != LineState::Open)
+        m_last_frame.reset();
+    emit line_state_changed(state);
 }
 
 QString ReceiverLink::line_words() const
@@ -109,8 +102,7 @@ std::optional<std::chrono::nanoseconds> ReceiverLink::since_last_reply() const
 void ReceiverLink::set_switch_colour(SwitchColour colour)
 {
     m_switch_colour = colour;
-    if (m_switch_colour_hook)
-        m_switch_colour_hook(colour);
+    emit switch_colour_changed(colour);
 }
 
 std::chrono::milliseconds ReceiverLink::frame_quiet_period() const
@@ -258,6 +250,7 @@ void ReceiverLink::send_command(const QString& command)
     m_state.send_pos = 1;
     m_command_answered = false;
     m_senden->start();
+    emit command_started(command);
 }
 
 void ReceiverLink::show_FRQ()
@@ -273,8 +266,8 @@ void ReceiverLink::show_FRQ()
     m_state.Suchfrequenz = frame.frequency_text;
     if (m_state.nicht_suchen == 0 && m_locate_hook)
         m_locate_hook();
-    if (m_status_hook)
-        m_status_hook(frame);
+    m_last_frame = frame;
+    emit status_decoded(frame);
     m_state.last_mod = frame.mode_digit;
     m_state.last_bw = frame.bandwidth_digit;
     m_state.sende = mode1_request;
@@ -288,8 +281,8 @@ void ReceiverLink::show_FRQ()
 
 void ReceiverLink::show_FST()
 {
-    if (m_level_hook)
-        m_level_hook(m_state.Buffer);
+    m_last_level = decode_level(m_state.Buffer).level;
+    emit level_read(m_state.Buffer);
     if (m_state.command_pending)
         get_FRQ();
     else

@@ -6,6 +6,7 @@
 #include "serial_port.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -26,20 +27,17 @@ enum class LineState { Closed, Open, Waiting };
 // The poll cycle: level readings alternate with queued commands while the receiver
 // holds CTS; a watchdog restarts a receiver that falls silent. Owns the transmit
 // timer `Senden` and the watchdog `totmann`; everything runs on the window thread.
-class ReceiverLink {
+class ReceiverLink : public QObject {
+    Q_OBJECT
 public:
     ReceiverLink(LinkState& state, SerialPort& port, EventLoop& loop);
-    ~ReceiverLink();
+    ~ReceiverLink() override;
     ReceiverLink(const ReceiverLink&) = delete;
     ReceiverLink& operator=(const ReceiverLink&) = delete;
 
-    // The three hooks into the display and the station list, and the switch colour.
+    // The station list's locate runs inside the handling of a status frame, before the
+    // frame is shown: a hook, not a notification.
     void set_locate_hook(std::function<void()> hook);
-    void set_status_hook(std::function<void(const StatusFrame&)> hook);
-    void set_level_hook(std::function<void(const QString&)> hook);
-    void set_switch_colour_hook(std::function<void(SwitchColour)> hook);
-    // The window, the program's log and any other client follow the line's state.
-    void add_line_state_listener(std::function<void(LineState)> listener);
 
     // Operator actions. None writes to the port: they queue for the next command phase.
     // Queue through these, not by setting the state, so the link knows a command is newer
@@ -72,6 +70,21 @@ public:
     QString line_words() const;
     // Time since the receiver last answered anything; empty before its first reply.
     std::optional<std::chrono::nanoseconds> since_last_reply() const;
+    // The receiver as it last reported itself: the status frame since the line opened
+    // (empty before the first one) and the last level in dBµV.
+    const std::optional<StatusFrame>& last_frame() const { return m_last_frame; }
+    std::optional<double> last_level() const { return m_last_level; }
+
+signals:
+    // Any number of clients follow what the receiver reports and how the line stands.
+    void status_decoded(const zorvan::StatusFrame& frame);
+    void level_read(const QString& reply);
+    void switch_colour_changed(zorvan::SwitchColour colour);
+    void line_state_changed(zorvan::LineState state);
+    // A command went out to the receiver; its status frame is awaited.
+    void command_started(const QString& command);
+
+public:
 
     // How long the line must stay quiet before a status frame shorter than a full one is
     // read: three character times at the port's baud rate, but no less than a USB
@@ -117,10 +130,8 @@ private:
     bool m_poll_when_sent = false;              // the level poll waits for "A01" to go out
     SwitchColour m_switch_colour = SwitchColour::PortClosed;
     std::function<void()> m_locate_hook;
-    std::function<void(const StatusFrame&)> m_status_hook;
-    std::function<void(const QString&)> m_level_hook;
-    std::function<void(SwitchColour)> m_switch_colour_hook;
-    std::vector<std::function<void(LineState)>> m_line_state_listeners;
+    std::optional<StatusFrame> m_last_frame;
+    std::optional<double> m_last_level;
 };
 
 } // namespace zorvan

@@ -93,7 +93,7 @@ void show_text(QLineEdit& box, const QString& text)
 } // namespace
 
 StationSection::StationSection(Ulmat& window, StationStore& store, Prompter& prompter)
-    : m_window(window), m_link(window.link()), m_flags(window.flags()), m_store(store), m_prompter(prompter),
+    : m_window(window), m_link(window.link()), m_control(window.control()), m_flags(window.flags()), m_store(store), m_prompter(prompter),
       m_model(new StationTableModel(store, this))
 {
     m_boxes = {control<QLineEdit>(window, "DB_Stationsname"), control<QLineEdit>(window, "DB_Frequenz"),
@@ -308,7 +308,7 @@ void StationSection::Tabelle_RowChange()
     m_link.state().nicht_suchen = -1;
     const StationRecord* record = m_store.current();
     if (m_db_aktiv->isChecked() && m_link.port().cts() && record && record->QRG)
-        m_link.queue(station_command(m_boxes[Frequency]->text(), m_boxes[Mode]->text(), m_boxes[Bandwidth]->text()));
+        m_control.tune_station(m_boxes[Frequency]->text(), m_boxes[Mode]->text(), m_boxes[Bandwidth]->text());
     if (m_changing == 0)
         sync_grid();
 }

@@ -15,6 +15,7 @@ class QTableView;
 namespace zorvan {
 
 class Prompter;
+class ReceiverControl;
 class ReceiverLink;
 class StationStore;
 class StationTableModel;
@@ -81,6 +82,7 @@ private:
 
     Ulmat& m_window;
     ReceiverLink& m_link;
+    ReceiverControl& m_control;
     PanelFlags& m_flags;
     StationStore& m_store;
     Prompter& m_prompter;

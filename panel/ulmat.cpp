@@ -44,9 +44,9 @@ bool operator_focus_change(const QEvent* event)
 
 } // namespace
 
-Ulmat::Ulmat(EventLoop& loop, SerialPort& port, QWidget* parent)
-    : QWidget(parent), m_style(std::make_unique<ClassicStyle>()),
-      m_link(std::make_unique<ReceiverLink>(m_link_state, port, loop))
+Ulmat::Ulmat(Receiver& receiver, QWidget* parent)
+    : QWidget(parent), m_style(std::make_unique<ClassicStyle>()), m_receiver(receiver), m_link(receiver.link()),
+      m_control(receiver.control())
 {
     setObjectName(QStringLiteral("Ulmat"));
     setWindowTitle(QStringLiteral("Zorvan  Steuerungsprogramm V1.42 Orvek"));
@@ -88,10 +88,8 @@ Ulmat::Ulmat(EventLoop& loop, SerialPort& port, QWidget* parent)
 
 Ulmat::~Ulmat()
 {
-    // The controls go first, while the link and the display they call into still exist.
-    m_link->set_status_hook({});
-    m_link->set_level_hook({});
-    m_link->set_switch_colour_hook({});
+    // The controls go first, while the display they call into still exists.
+    disconnect(&m_link, nullptr, this, nullptr);
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
@@ -154,10 +152,10 @@ void Ulmat::wire_entries()
 
 void Ulmat::wire_link()
 {
-    m_link->set_status_hook([this](const StatusFrame& frame) { m_status->show_status(frame); });
-    m_link->set_level_hook([this](const QString& reply) { m_status->show_level(reply); });
-    m_link->set_switch_colour_hook(
-        [this](SwitchColour colour) { set_button_colour(*m_rs232_switch, m_colours.of(colour)); });
+    connect(&m_link, &ReceiverLink::status_decoded, this, [this](const StatusFrame& frame) { m_status->show_status(frame); });
+    connect(&m_link, &ReceiverLink::level_read, this, [this](const QString& reply) { m_status->show_level(reply); });
+    connect(&m_link, &ReceiverLink::switch_colour_changed, this,
+            [this](SwitchColour colour) { set_button_colour(*m_rs232_switch, m_colours.of(colour)); });
 }
 
 bool Ulmat::eventFilter(QObject* watched, QEvent* event)
@@ -226,55 +224,62 @@ void Ulmat::showEvent(QShowEvent* event)
 
 void Ulmat::focus_enter() { m_enter->setFocus(Qt::OtherFocusReason); }
 
-void Ulmat::queue_command(const QString& command)
+void Ulmat::Zorvan_MOD_Click(int digit)
 {
-    m_link->restart_watchdog();
-    m_link->queue(command);
+    m_control.set_mode(digit);
     focus_enter();
 }
 
-void Ulmat::Zorvan_MOD_Click(int digit) { queue_command(mode_command(QString::number(digit))); }
-
 void Ulmat::Zorvan_BW_Click(int digit)
 {
-    const QString command = bandwidth_command(QString::number(digit));
+    m_control.set_bandwidth(digit);
     // The lower sideband key keeps the focus, so Enter repeats it.
-    if (digit == 8) {
-        m_link->restart_watchdog();
-        m_link->queue(command);
-        return;
-    }
-    queue_command(command);
+    if (digit != 8)
+        focus_enter();
 }
 
 void Ulmat::up_Click()
 {
-    m_link->queue(step_up_command());
+    m_control.step_up();
     focus_enter();
 }
 
-void Ulmat::down_Click() { queue_command(step_down_command()); }
+void Ulmat::down_Click()
+{
+    m_control.step_down();
+    focus_enter();
+}
 
-void Ulmat::Step_Click(int index) { queue_command(step_command(m_step->itemText(index))); }
+void Ulmat::Step_Click(int index)
+{
+    m_control.set_step(m_step->itemText(index));
+    focus_enter();
+}
 
 void Ulmat::Regelung_Click(int index)
 {
-    m_link->restart_watchdog();
-    const QString command = agc_command(m_regelung->itemText(index));
-    if (!command.isEmpty())
-        m_link->queue(command);
+    m_control.set_agc(m_regelung->itemText(index));
     focus_enter();
 }
 
-void Ulmat::Call_Click() { queue_command(call_command(m_channel->text())); }
+void Ulmat::Call_Click()
+{
+    m_control.call_channel(m_channel->text());
+    focus_enter();
+}
 
-void Ulmat::Store_Click() { queue_command(store_command(m_channel->text())); }
+void Ulmat::Store_Click()
+{
+    m_control.store_channel(m_channel->text());
+    focus_enter();
+}
 
 void Ulmat::Call9x_Click(const QString& channel)
 {
-    m_link->restart_watchdog();
+    m_link.restart_watchdog();
     m_channel->setText(channel);
-    queue_command(call_command(channel));
+    m_control.call_channel(channel);
+    focus_enter();
 }
 
 // A channel box holding anything but a whole number counts as empty.
@@ -298,7 +303,7 @@ void Ulmat::CH_PLUS_Click()
 // The channels run 1 ... 99 and wrap both ways; each text set runs the box's Change.
 void Ulmat::step_channel(int delta)
 {
-    m_link->restart_watchdog();
+    m_link.restart_watchdog();
     if (!channel_number())
         m_channel->setText(QStringLiteral("1"));
     const int stepped = *channel_number() + delta;
@@ -307,31 +312,27 @@ void Ulmat::step_channel(int delta)
         m_channel->setText(QStringLiteral("99"));
     if (delta > 0 && stepped >= 100)
         m_channel->setText(QStringLiteral("1"));
-    queue_command(call_command(m_channel->text()));
+    m_control.call_channel(m_channel->text());
+    focus_enter();
 }
 
 void Ulmat::ENTER_Click()
 {
-    m_link->restart_watchdog();
-    m_link->queue(frequency_command(m_qrg->text()));
-    m_link->start_senden();
+    m_control.tune(m_qrg->text());
+    m_link.start_senden();
     m_qrg->clear();
 }
 
 void Ulmat::RS232_switch_Click()
 {
-    m_link->rs232_switch_click();
+    m_link.rs232_switch_click();
     focus_enter();
 }
 
 void Ulmat::dummybutton1_Click() { focus_enter(); }
 
 // The last command queued goes out again.
-void Ulmat::Channel_Change()
-{
-    m_link->restart_watchdog();
-    m_link->mark_pending();
-}
+void Ulmat::Channel_Change() { m_control.repeat_last(); }
 
 void Ulmat::Channel_GotFocus()
 {

@@ -1,11 +1,8 @@
 #pragma once
 
 #include "colours.h"
-#include "event_loop.h"
-#include "link_state.h"
 #include "panel_flags.h"
-#include "receiver_link.h"
-#include "serial_port.h"
+#include "receiver.h"
 #include "status_display.h"
 
 #include <QStringList>
@@ -24,17 +21,19 @@ namespace zorvan {
 class ClassicStyle;
 class KeyPreview;
 
-// The console's window, laid out like the receiver's front panel. It owns the link
-// state and the receiver link; its keys only queue commands, the link sends them.
+// The console's window, laid out like the receiver's front panel. It shows what the
+// receiver reports; its keys only queue commands through the receiver's control, the
+// link sends them.
 class Ulmat : public QWidget {
     Q_OBJECT
 public:
-    // Owns the LinkState and the ReceiverLink (made from loop and port); the port outlives it.
-    Ulmat(EventLoop& loop, SerialPort& port, QWidget* parent = nullptr);
+    // The receiver outlives the window.
+    explicit Ulmat(Receiver& receiver, QWidget* parent = nullptr);
     ~Ulmat() override;
 
-    ReceiverLink& link() { return *m_link; }
-    LinkState& link_state() { return m_link_state; }
+    ReceiverLink& link() { return m_receiver.link(); }
+    ReceiverControl& control() { return m_receiver.control(); }
+    LinkState& link_state() { return m_receiver.state(); }
     PanelFlags& flags() { return m_flags; }
     StatusDisplay& status_display() { return *m_status; }
 
@@ -54,8 +53,6 @@ private:
     void wire_entries();
     void wire_link();
 
-    // The common pattern: restart the watchdog, queue the command, focus to ENTER.
-    void queue_command(const QString& command);
     void focus_enter();
     void show_default_button(QWidget* focused);
     std::optional<int> channel_number() const;
@@ -86,9 +83,10 @@ private:
     // Outlives the controls drawn with it: they go in the destructor's body.
     std::unique_ptr<ClassicStyle> m_style;
     ColourSet m_colours;
-    LinkState m_link_state;
     PanelFlags m_flags;
-    std::unique_ptr<ReceiverLink> m_link;
+    Receiver& m_receiver;
+    ReceiverLink& m_link;
+    ReceiverControl& m_control;
     std::unique_ptr<StatusDisplay> m_status;
     KeyPreview* m_key_preview = nullptr;
 

@@ -17,7 +17,7 @@ namespace zorvan {
 // virtual time: nothing moves until the test advances the clock.
 class ConsoleTest : public WindowTest {
 protected:
-    explicit ConsoleTest(InitialCts cts = InitialCts::Held) : sim(loop, cts), window(loop, sim.line) {}
+    explicit ConsoleTest(InitialCts cts = InitialCts::Held) : sim(loop, cts), receiver(sim.line, loop), window(receiver) {}
 
     QWidget& shown_window() override { return window; }
 
@@ -62,6 +62,7 @@ protected:
 
     VirtualEventLoop loop;
     SimulatedSetup sim;
+    Receiver receiver;
     Ulmat window;
 };
 

@@ -24,17 +24,18 @@ struct LinkRig {
     LinkRig()
     {
         line.on_transmit([this](char c) { receiver.receive(c); });
-        link.set_status_hook([this](const StatusFrame& frame) {
+        QObject::connect(&link, &ReceiverLink::status_decoded, [this](const StatusFrame& frame) {
             frames.push_back({loop.now(), frame});
             if (on_frame)
                 on_frame();
         });
-        link.set_level_hook([this](const QString& reply) {
+        QObject::connect(&link, &ReceiverLink::level_read, [this](const QString& reply) {
             levels.push_back(reply);
             level_times.push_back(loop.now());
         });
         link.set_locate_hook([this] { ++locates; });
-        link.set_switch_colour_hook([this](SwitchColour colour) { colours.push_back(colour); });
+        QObject::connect(&link, &ReceiverLink::switch_colour_changed,
+                         [this](SwitchColour colour) { colours.push_back(colour); });
     }
 
     // Opens the port and lets the receiver raise CTS: the cycle starts at once.

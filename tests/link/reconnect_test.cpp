@@ -15,7 +15,7 @@ class Reconnect : public ::testing::Test, public LinkRig {
 protected:
     Reconnect()
     {
-        link.add_line_state_listener([this](LineState seen) { states.push_back(seen); });
+        QObject::connect(&link, &ReceiverLink::line_state_changed, [this](LineState seen) { states.push_back(seen); });
     }
 
     std::vector<LineState> states;
@@ -47,7 +47,7 @@ TEST(ReconnectTable, PulledAdapterIsWaitedForAndTheCycleResumesWithTheQueuedComm
         SCOPED_TRACE(name_of(c));
         LinkRig rig;
         std::vector<LineState> states;
-        rig.link.add_line_state_listener([&](LineState seen) { states.push_back(seen); });
+        QObject::connect(&rig.link, &ReceiverLink::line_state_changed, [&](LineState seen) { states.push_back(seen); });
         rig.link.senden().set_interval(20ms);
         rig.open_and_raise_cts();
         ASSERT_TRUE(rig.run_until([&] { return rig.levels.size() >= 2; }));

@@ -40,7 +40,8 @@ protected:
 
     VirtualEventLoop loop;
     SimulatedLine line{loop};
-    Ulmat window{loop, line};
+    Receiver receiver{line, loop};
+    Ulmat window{receiver};
 };
 
 } // namespace zorvan

@@ -210,7 +210,7 @@ struct RealLink {
     explicit RealLink(const QString& device)
     {
         port.set_device_path(device);
-        link.set_level_hook([this](const QString&) { ++levels; });
+        QObject::connect(&link, &ReceiverLink::level_read, [this] { ++levels; });
     }
     QtEventLoop loop;
     QtSerialPort port;

@@ -1,0 +1,45 @@
+#include "receiver_control.h"
+
+#include "protocol.h"
+#include "receiver_link.h"
+
+namespace zorvan {
+
+void ReceiverControl::queue(const QString& command)
+{
+    m_link.restart_watchdog();
+    m_link.queue(command);
+}
+
+void ReceiverControl::tune(const QString& khz_text) { queue(frequency_command(khz_text)); }
+void ReceiverControl::set_mode(int digit) { queue(mode_command(QString::number(digit))); }
+void ReceiverControl::set_bandwidth(int digit) { queue(bandwidth_command(QString::number(digit))); }
+void ReceiverControl::step_up() { m_link.queue(step_up_command()); }
+void ReceiverControl::step_down() { queue(step_down_command()); }
+void ReceiverControl::set_step(const QString& step_text) { queue(step_command(step_text)); }
+void ReceiverControl::call_channel(const QString& channel) { queue(call_command(channel)); }
+void ReceiverControl::store_channel(const QString& channel) { queue(store_command(channel)); }
+void ReceiverControl::request_status() { queue(status_request); }
+
+bool ReceiverControl::set_agc(const QString& name)
+{
+    m_link.restart_watchdog();
+    const QString command = agc_command(name);
+    if (command.isEmpty())
+        return false;
+    m_link.queue(command);
+    return true;
+}
+
+void ReceiverControl::tune_station(const QString& khz_text, const QString& mode, const QString& bandwidth)
+{
+    m_link.queue(station_command(khz_text, mode, bandwidth));
+}
+
+void ReceiverControl::repeat_last()
+{
+    m_link.restart_watchdog();
+    m_link.mark_pending();
+}
+
+} // namespace zorvan
