@@ -67,6 +67,8 @@ Ulmat::Ulmat(Receiver& receiver, QWidget* parent)
     m_regelung = control<QComboBox>("Regelung");
     m_level = control<QLabel>("Feldstaerke");
     m_display = control<QLabel>("Zorvan_Frequenz_Anzeige");
+    m_receiver_frame = control<QGroupBox>("Frame10");
+    m_switch_description = m_rs232_switch->accessibleDescription();
     m_style->apply_beneath(*this);
 
     StatusDisplay::Controls shown{m_display, m_level,
@@ -105,9 +107,20 @@ Widget* Ulmat::control(const char* name) const
 
 void Ulmat::show_line_settings(const QString& caption, const QStringList& problems)
 {
-    auto* frame = control<QGroupBox>("Frame10");
-    set_frame_caption(*frame, caption);
-    frame->setToolTip(problems.join(u'\n'));
+    set_frame_caption(*m_receiver_frame, caption);
+    m_settings_problems = problems;
+    show_line_state();
+}
+
+// The receiver frame's tip and the port switch's description say how the line stands;
+// the tip is made anew each time it shows, so the time of the last reply is current.
+void Ulmat::show_line_state()
+{
+    const QString words = m_link.line_words();
+    m_rs232_switch->setAccessibleDescription(m_switch_description + QStringLiteral(" – ") + words);
+    QStringList tip = m_settings_problems;
+    tip << words;
+    m_receiver_frame->setToolTip(tip.join(u'\n'));
 }
 
 void Ulmat::wire_keys()
@@ -146,6 +159,7 @@ void Ulmat::wire_entries()
     m_channel->installEventFilter(this);
     m_qrg->installEventFilter(this);
     m_level->installEventFilter(this);
+    m_receiver_frame->installEventFilter(this);
     m_display->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { show_default_button(now); });
 }
@@ -156,6 +170,8 @@ void Ulmat::wire_link()
     connect(&m_link, &ReceiverLink::level_read, this, [this](const QString& reply) { m_status->show_level(reply); });
     connect(&m_link, &ReceiverLink::switch_colour_changed, this,
             [this](SwitchColour colour) { set_button_colour(*m_rs232_switch, m_colours.of(colour)); });
+    connect(&m_link, &ReceiverLink::line_state_changed, this, [this] { show_line_state(); });
+    show_line_state();
 }
 
 bool Ulmat::eventFilter(QObject* watched, QEvent* event)
@@ -171,6 +187,8 @@ bool Ulmat::eventFilter(QObject* watched, QEvent* event)
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && m_level->rect().contains(mouse->position().toPoint()))
             m_status->Feldstaerke_Click();
+    } else if (watched == m_receiver_frame && type == QEvent::ToolTip) {
+        show_line_state();
     } else if (watched == m_display && type == QEvent::Wheel) {
         Zorvan_Frequenz_Anzeige_Wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
         return true;

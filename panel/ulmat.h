@@ -12,6 +12,7 @@
 #include <optional>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -55,6 +56,7 @@ private:
 
     void focus_enter();
     void show_default_button(QWidget* focused);
+    void show_line_state();
     std::optional<int> channel_number() const;
     void step_channel(int delta);
 
@@ -98,6 +100,9 @@ private:
     QComboBox* m_regelung = nullptr;
     QLabel* m_level = nullptr;
     QLabel* m_display = nullptr;
+    QGroupBox* m_receiver_frame = nullptr;
+    QString m_switch_description;
+    QStringList m_settings_problems;
     QPushButton* m_default_button = nullptr;
     int m_wheel_rest = 0; // eighths of a degree the wheel turned beyond whole notches
 };

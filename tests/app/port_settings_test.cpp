@@ -290,8 +290,9 @@ TEST_F(ConsoleStartTest, ASettingsFileThatCannotBeReadIsNamedInTheReceiverFrame)
 {
     const QGroupBox& frame = start_with(m_dir.path()); // a folder, not a file
     EXPECT_EQ(frame.title(), QStringLiteral("Zorvan COM1 2400,e,7,2, TX-Intervall 10ms"));
-    EXPECT_EQ(frame.toolTip(), m_dir.path() + QStringLiteral(": ein Verzeichnis, keine gewöhnliche Datei; "
-                                                             "es gelten die voreingestellten Werte"));
+    EXPECT_EQ(frame.toolTip().section(u'\n', 0, 0),
+              m_dir.path() + QStringLiteral(": ein Verzeichnis, keine gewöhnliche Datei; "
+                                            "es gelten die voreingestellten Werte"));
 }
 
 } // namespace

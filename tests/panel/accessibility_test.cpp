@@ -23,7 +23,7 @@ struct Spoken {
 
 // What a screen reader reads out for each control: its name first, then its description.
 const std::vector<Spoken> spoken{
-    {"Frame10", "Zorvan     COM1  2400Bd 7e2", ""},
+    {"Frame10", "Zorvan     COM1  2400Bd 7e2", "Schnittstelle COM1 geschlossen"},
     {"Frame3", "Empfangsfrequenz", ""},
     {"Zorvan_Frequenz_Anzeige", "Zorvan", "Empfangsfrequenz"},
     {"Frame2", "Spitzenwert", "Höchste Feldstärke in dBµV"},
@@ -53,7 +53,7 @@ const std::vector<Spoken> spoken{
     {"QRG", "Frequenzeingabe", "Frequenz in kHz, gesendet mit E"},
     {"ENTER", "E", "Frequenz senden"},
     {"Frame1", " RS232 ", ""},
-    {"RS232_switch", "@", "Schnittstelle öffnen oder schließen"},
+    {"RS232_switch", "@", "Schnittstelle öffnen oder schließen – Schnittstelle COM1 geschlossen"},
     {"Frame5", "Kanal", ""},
     {"CH_MINUS", "-", "Vorheriger Speicherkanal"},
     {"Channel", "Kanal", "Speicherkanal 1 bis 99"},

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QRegularExpression>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -269,9 +270,28 @@ TEST_F(PanelTest, line_settings_show_in_the_receiver_frame)
                               {QStringLiteral("Zorvan.ini: COMMPORT=x"), QStringLiteral("Zorvan.ini: Interval=0")});
     auto* frame = get<QGroupBox>("Frame10");
     EXPECT_EQ(frame->title(), QStringLiteral("Zorvan COM1 2400,e,7,2, TX-Intervall 25ms"));
-    EXPECT_EQ(frame->toolTip(), QStringLiteral("Zorvan.ini: COMMPORT=x\nZorvan.ini: Interval=0"));
+    // The problems, then how the line stands.
+    EXPECT_EQ(frame->toolTip(),
+              QStringLiteral("Zorvan.ini: COMMPORT=x\nZorvan.ini: Interval=0\nSchnittstelle COM1 geschlossen"));
     window.show_line_settings(QStringLiteral("Zorvan COM1 2400,e,7,2, TX-Intervall 10ms"), {});
-    EXPECT_EQ(frame->toolTip(), QString());
+    EXPECT_EQ(frame->toolTip(), QStringLiteral("Schnittstelle COM1 geschlossen"));
+}
+
+TEST_F(PanelTest, the_receiver_frame_and_the_port_switch_say_how_the_line_stands)
+{
+    auto* frame = get<QGroupBox>("Frame10");
+    line.vanish();
+    get<QPushButton>("RS232_switch")->click();
+    const QString waiting = QStringLiteral("Verbindung getrennt – warte auf COM1 …");
+    EXPECT_EQ(frame->toolTip(), waiting);
+    EXPECT_TRUE(get("RS232_switch")->accessibleDescription().endsWith(waiting));
+
+    line.reappear();
+    line.set_cts(true);
+    loop.advance(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Verbunden seit \\d\\d:\\d\\d$")).match(frame->toolTip()).hasMatch())
+        << frame->toolTip().toStdString();
+    EXPECT_TRUE(get("RS232_switch")->accessibleDescription().contains(QStringLiteral("Verbunden seit ")));
 }
 
 } // namespace
