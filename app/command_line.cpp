@@ -82,7 +82,10 @@ CommandLine parse_command_line(const QStringList& arguments)
                                       QStringLiteral("LISTE"));
     const QCommandLineOption check(QStringLiteral("check-settings"),
                                    QStringLiteral("Die Einstellungsdatei lesen, die Leitung zeigen und beenden."));
-    parser.addOptions({help, version, ini, simulator, open_port, examples, check});
+    const QCommandLineOption rigctl(QStringLiteral("rigctl"),
+                                    QStringLiteral("Hamlib-Programmen (Modell 2, NET rigctl) den Empfänger über diesen TCP-Port anbieten."),
+                                    QStringLiteral("PORT"));
+    parser.addOptions({help, version, ini, simulator, open_port, examples, check, rigctl});
 
     CommandLine result;
     QStringList argv = without_qt_options(arguments);
@@ -101,6 +104,16 @@ CommandLine parse_command_line(const QStringList& arguments)
     result.simulator = parser.isSet(simulator);
     result.open_port = parser.isSet(open_port);
     result.example_stations = parser.value(examples);
+    if (parser.isSet(rigctl)) {
+        bool ok = false;
+        const uint port = parser.value(rigctl).toUInt(&ok);
+        if (!ok || port == 0 || port > 65535) {
+            result.action = CommandLine::Action::Error;
+            result.message = QStringLiteral("--rigctl: \"%1\" ist kein TCP-Port (1 bis 65535)").arg(parser.value(rigctl));
+            return result;
+        }
+        result.rigctl_port = static_cast<quint16>(port);
+    }
     if (parser.isSet(help)) {
         result.action = CommandLine::Action::Help;
         result.message = parser.helpText();

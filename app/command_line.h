@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace zorvan {
 
 struct CommandLine {
@@ -12,6 +14,7 @@ struct CommandLine {
     bool simulator = false;
     bool open_port = false;        // open the line at start, as a click on the port switch
     QString example_stations;      // a station list to start zorvan.mdb from when there is none
+    std::optional<quint16> rigctl_port; // serve Hamlib's network clients on this port
     QString message;       // the help or version text, or what was wrong
 };
 

@@ -36,6 +36,41 @@ Console::Console(EventLoop& loop, const CommandLine& command, const QString& exe
     log_line_changes();
     m_prompter = std::make_unique<MessageBoxPrompter>(m_window.get());
     open_stations(command);
+    start_rigctl(loop, command, settings);
+}
+
+void Console::start_rigctl(EventLoop& loop, const CommandLine& command, const SettingsFile& settings)
+{
+    const QString section = QStringLiteral("Rigctl");
+    std::optional<quint16> port = command.rigctl_port;
+    if (!port) {
+        const QString text = settings.read_setting(section, QStringLiteral("Port"), setting_missing);
+        if (text == setting_missing || text.isEmpty())
+            return;
+        bool ok = false;
+        const uint number = text.toUInt(&ok);
+        if (!ok || number == 0 || number > 65535) {
+            report_problems({QStringLiteral("%1: [Rigctl] Port=%2 ist kein TCP-Port; kein rigctl-Server")
+                                 .arg(settings.path(), text)});
+            return;
+        }
+        port = static_cast<quint16>(number);
+    }
+    QString address = settings.read_setting(section, QStringLiteral("Listen"), setting_missing);
+    if (address == setting_missing)
+        address.clear();
+    m_rigctl = std::make_unique<RigctlServer>(*m_receiver, loop);
+    QString error;
+    if (!m_rigctl->listen(address, *port, error)) {
+        report_problems({QStringLiteral("rigctl-Server: %1; die Konsole läuft ohne ihn").arg(error)});
+        m_rigctl.reset();
+        return;
+    }
+    if (!address.isEmpty())
+        report_problems({QStringLiteral("rigctl-Server auf %1:%2 ist aus dem Netz erreichbar; das Protokoll kennt "
+                                        "keine Anmeldung, jeder dort kann den Empfänger steuern")
+                             .arg(address)
+                             .arg(m_rigctl->port())});
 }
 
 void Console::log_line_changes()
@@ -49,7 +84,9 @@ void Console::log_line_changes()
 
 Console::~Console()
 {
-    // The section and the window talk to the store and the port: they go first.
+    // The server, the section and the window talk to the receiver, the store and the
+    // port: they go first.
+    m_rigctl.reset();
     m_stations.reset();
     m_window.reset();
 }

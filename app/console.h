@@ -4,6 +4,7 @@
 #include "event_loop.h"
 #include "prompter.h"
 #include "receiver.h"
+#include "rigctl_server.h"
 #include "serial_port.h"
 #include "settings_file.h"
 #include "station_store.h"
@@ -29,6 +30,8 @@ public:
 
     Ulmat& window() { return *m_window; }
     Receiver& receiver() { return *m_receiver; }
+    // The network server, when one runs.
+    RigctlServer* rigctl() { return m_rigctl.get(); }
     StationStore& store() { return m_store; }
     const PortSettings& port_settings() const { return m_port_settings; }
     // Opens the line as a click on the port switch would.
@@ -37,6 +40,8 @@ public:
 private:
     SerialPort& make_port(EventLoop& loop, const CommandLine& command, const SettingsFile& settings);
     void open_stations(const CommandLine& command);
+    // Serves Hamlib's network clients when the command line or the settings ask for it.
+    void start_rigctl(EventLoop& loop, const CommandLine& command, const SettingsFile& settings);
     // One line on standard error, with the time, for each change of the line's state.
     void log_line_changes();
 
@@ -48,6 +53,7 @@ private:
     StationStore m_store;
     std::unique_ptr<MessageBoxPrompter> m_prompter;
     std::unique_ptr<StationSection> m_stations;
+    std::unique_ptr<RigctlServer> m_rigctl;
 };
 
 } // namespace zorvan

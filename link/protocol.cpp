@@ -20,6 +20,11 @@ constexpr QChar level_start = u'L';
 QString mode_command(const QString& digit) { return wrapped(QStringLiteral("m") + digit); }
 QString bandwidth_command(const QString& digit) { return wrapped(QStringLiteral("b") + digit); }
 
+QString mode_bandwidth_command(const QString& mode_digit, const QString& bandwidth_digit)
+{
+    return wrapped(QStringLiteral("m") + mode_digit + u'b' + bandwidth_digit);
+}
+
 QString agc_command(const QString& name)
 {
     static const std::array<std::pair<const char*, const char*>, 5> table{{

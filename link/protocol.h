@@ -22,6 +22,8 @@ struct LevelReply {
 // check; a comma becomes a point only on the wire.
 QString mode_command(const QString& digit);
 QString bandwidth_command(const QString& digit);
+// Mode and bandwidth in one command, as a station's tuning sets them.
+QString mode_bandwidth_command(const QString& mode_digit, const QString& bandwidth_digit);
 // "Schnell", "Langsam", "Hand/Schnell", "Hand/Langsam", "Hand"; empty for any other name.
 QString agc_command(const QString& name);
 QString step_up_command();

@@ -14,6 +14,11 @@ void ReceiverControl::queue(const QString& command)
 void ReceiverControl::tune(const QString& khz_text) { queue(frequency_command(khz_text)); }
 void ReceiverControl::set_mode(int digit) { queue(mode_command(QString::number(digit))); }
 void ReceiverControl::set_bandwidth(int digit) { queue(bandwidth_command(QString::number(digit))); }
+void ReceiverControl::set_mode_and_bandwidth(int mode_digit, int bandwidth_digit)
+{
+    queue(mode_bandwidth_command(QString::number(mode_digit), QString::number(bandwidth_digit)));
+}
+
 void ReceiverControl::step_up() { m_link.queue(step_up_command()); }
 void ReceiverControl::step_down() { queue(step_down_command()); }
 void ReceiverControl::set_step(const QString& step_text) { queue(step_command(step_text)); }
@@ -34,6 +39,12 @@ bool ReceiverControl::set_agc(const QString& name)
 void ReceiverControl::tune_station(const QString& khz_text, const QString& mode, const QString& bandwidth)
 {
     m_link.queue(station_command(khz_text, mode, bandwidth));
+}
+
+void ReceiverControl::choose_channel(const QString& channel)
+{
+    m_channel = channel;
+    emit channel_chosen(channel);
 }
 
 void ReceiverControl::repeat_last()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 namespace zorvan {
@@ -10,7 +11,8 @@ class ReceiverLink;
 // network server. Each request only queues its command for the poll cycle, the way a
 // panel key does (the watchdog's silence count restarts, the command waits for the
 // next command phase); the newest request wins, whoever made it.
-class ReceiverControl {
+class ReceiverControl : public QObject {
+    Q_OBJECT
 public:
     explicit ReceiverControl(ReceiverLink& link) : m_link(link) {}
 
@@ -18,6 +20,7 @@ public:
     void tune(const QString& khz_text);
     void set_mode(int digit);
     void set_bandwidth(int digit);
+    void set_mode_and_bandwidth(int mode_digit, int bandwidth_digit);
     // As the up key, which leaves the watchdog's count running.
     void step_up();
     void step_down();
@@ -33,10 +36,20 @@ public:
     // The last command queued goes out again.
     void repeat_last();
 
+    // The memory channel the operator works with: the panel's channel box keeps it up
+    // to date, another client chooses one through choose_channel.
+    QString channel() const { return m_channel; }
+    void note_channel(const QString& channel) { m_channel = channel; }
+    void choose_channel(const QString& channel);
+
+signals:
+    void channel_chosen(const QString& channel);
+
 private:
     void queue(const QString& command);
 
     ReceiverLink& m_link;
+    QString m_channel;
 };
 
 } // namespace zorvan

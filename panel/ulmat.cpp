@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QWheelEvent>
 
 #include <stdexcept>
@@ -154,7 +155,16 @@ void Ulmat::wire_keys()
 
 void Ulmat::wire_entries()
 {
-    connect(m_channel, &QLineEdit::textChanged, this, [this] { Channel_Change(); });
+    connect(m_channel, &QLineEdit::textChanged, this, [this] {
+        m_control.note_channel(m_channel->text());
+        Channel_Change();
+    });
+    // A channel chosen by another client shows in the box without sending the last
+    // command again, as a change the operator makes there would.
+    connect(&m_control, &ReceiverControl::channel_chosen, this, [this](const QString& channel) {
+        const QSignalBlocker quiet(m_channel);
+        m_channel->setText(channel);
+    });
     m_channel->setMaxLength(8);
     m_channel->installEventFilter(this);
     m_qrg->installEventFilter(this);

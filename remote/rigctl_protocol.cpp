@@ -1,0 +1,237 @@
+#include "rigctl_protocol.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+
+namespace zorvan::rigctl {
+
+namespace {
+
+constexpr double lowest_hz = 10'000;
+constexpr double highest_hz = 30'000'000;
+// S9 at 50 ohms.
+constexpr double s9_dbuv = 34;
+
+// The receiver's bandwidth keys by digit ('1' … '8'), in Hz; the last two are the
+// sidebands 3000+ and 3000-.
+constexpr std::array<int, 8> bandwidth_hz{150, 400, 750, 1750, 3100, 6000, 3000, 3000};
+constexpr int plain_bandwidth_keys = 6;
+constexpr char lower_sideband_key = '8';
+
+// Hamlib modes a client may set, and what the receiver does for each.
+struct SettableMode {
+    const char* name;
+    char mode_digit;
+    char fixed_bandwidth;    // a sideband key, or 0 when the passband picks a key
+    char normal_bandwidth;   // the key for passband 0
+};
+constexpr std::array<SettableMode, 4> settable_modes{{
+    {"CW", '1', 0, '2'},
+    {"AM", '2', 0, '6'},
+    {"USB", '4', '7', '7'},
+    {"LSB", '4', '8', '8'},
+}};
+
+// How each receiver mode is reported: the Hamlib name, and the one used while the lower
+// sideband key is pressed. R3, Br8 and B8 have no Hamlib name and are reported as the
+// sideband heard; F0 and F+ as FM (docs/rigctl.md).
+struct ReportedMode {
+    char mode_digit;
+    const char* name;
+    const char* name_on_lower_sideband;
+};
+constexpr std::array<ReportedMode, 8> reported_modes{{
+    {'1', "CW", "CW"},
+    {'2', "AM", "AM"},
+    {'3', "USB", "LSB"},
+    {'4', "USB", "LSB"},
+    {'5', "USB", "LSB"},
+    {'6', "USB", "LSB"},
+    {'7', "FM", "FM"},
+    {'8', "FM", "FM"},
+}};
+
+const std::array commands{
+    CommandInfo{Command::SetFrequency, "F", "set_freq", {}},
+    CommandInfo{Command::GetFrequency, "f", "get_freq", {QStringLiteral("Frequency")}},
+    CommandInfo{Command::SetMode, "M", "set_mode", {}},
+    CommandInfo{Command::GetMode, "m", "get_mode", {QStringLiteral("Mode"), QStringLiteral("Passband")}},
+    CommandInfo{Command::SetVfo, "V", "set_vfo", {}},
+    CommandInfo{Command::GetVfo, "v", "get_vfo", {QStringLiteral("VFO")}},
+    CommandInfo{Command::GetSplitVfo, "s", "get_split_vfo", {QStringLiteral("Split"), QStringLiteral("TX VFO")}},
+    CommandInfo{Command::GetPtt, "t", "get_ptt", {QStringLiteral("PTT")}},
+    CommandInfo{Command::SetPtt, "T", "set_ptt", {}},
+    CommandInfo{Command::GetLevel, "l", "get_level", {QStringLiteral("Level Value")}},
+    CommandInfo{Command::SetLevel, "L", "set_level", {}},
+    CommandInfo{Command::SetMemory, "E", "set_mem", {}},
+    CommandInfo{Command::GetMemory, "e", "get_mem", {QStringLiteral("Memory#")}},
+    CommandInfo{Command::VfoOperation, "G", "vfo_op", {}},
+    CommandInfo{Command::CheckVfo, nullptr, "chk_vfo", {QStringLiteral("ChkVFO")}},
+    CommandInfo{Command::DumpState, nullptr, "dump_state", {QString()}},
+    CommandInfo{Command::GetPowerStatus, nullptr, "get_powerstat", {QStringLiteral("Power Status")}},
+    CommandInfo{Command::GetLockMode, nullptr, "get_lock_mode", {QStringLiteral("Locked")}},
+    CommandInfo{Command::Quit, "q", "quit", {}},
+    CommandInfo{Command::Quit, "Q", "quit", {}},
+};
+
+bool is_extended_marker(QChar c) { return c == u'+' || c == u';' || c == u'|' || c == u','; }
+
+int nearest_plain_key(int hz)
+{
+    const auto* nearest = std::min_element(bandwidth_hz.begin(), bandwidth_hz.begin() + plain_bandwidth_keys,
+                                           [hz](int a, int b) { return std::abs(a - hz) < std::abs(b - hz); });
+    return static_cast<int>(std::distance(bandwidth_hz.begin(), nearest)) + 1;
+}
+
+} // namespace
+
+std::optional<Request> parse_line(const QString& line)
+{
+    QString text = line.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    Request request;
+    if (is_extended_marker(text[0])) {
+        request.separator = text[0] == u'+' ? QChar(u'\n') : text[0];
+        text = text.mid(1).trimmed();
+        if (text.isEmpty())
+            return std::nullopt;
+    }
+    if (text.startsWith(u'\\')) {
+        const qsizetype end = text.indexOf(u' ');
+        request.command = text.mid(1, end < 0 ? -1 : end - 1);
+        text = end < 0 ? QString() : text.mid(end);
+    } else {
+        request.command = text.left(1);
+        text = text.mid(1);
+    }
+    request.arguments = text.split(u' ', Qt::SkipEmptyParts);
+    return request;
+}
+
+std::optional<CommandInfo> find_command(const QString& name)
+{
+    const auto found = std::find_if(commands.begin(), commands.end(), [&](const CommandInfo& info) {
+        return (info.short_name && name == QLatin1String(info.short_name)) || name == QLatin1String(info.long_name);
+    });
+    if (found == commands.end())
+        return std::nullopt;
+    return *found;
+}
+
+QString format_answer(const Request& request, const CommandInfo& info, const QStringList& values, int status)
+{
+    const QString status_line = QStringLiteral("RPRT %1\n").arg(status);
+    if (!request.separator) {
+        if (status != ok || info.labels.isEmpty())
+            return status_line;
+        return values.join(u'\n') + u'\n';
+    }
+    const QChar separator = *request.separator;
+    QString answer = QLatin1String(info.long_name) + u':';
+    for (const QString& argument : request.arguments)
+        answer += u' ' + argument;
+    answer += separator;
+    if (status == ok) {
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QString label = i < info.labels.size() ? info.labels[i] : QString();
+            answer += (label.isEmpty() ? values[i] : label + QStringLiteral(": ") + values[i]) + separator;
+        }
+    }
+    return answer + status_line;
+}
+
+std::optional<QString> khz_text_of_hz(const QString& hz)
+{
+    bool ok = false;
+    const double value = hz.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < lowest_hz || value > highest_hz)
+        return std::nullopt;
+    // Tens of Hz: the receiver's entry takes kHz with two decimals.
+    const long long tens = std::llround(value / 10);
+    return QStringLiteral("%1.%2").arg(tens / 100).arg(tens % 100, 2, 10, QChar(u'0'));
+}
+
+std::optional<std::int64_t> hz_of_frequency_text(const QString& text)
+{
+    bool ok = false;
+    const double khz = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(khz) || khz < 0 || khz > highest_hz / 1000)
+        return std::nullopt;
+    return std::llround(khz * 1000);
+}
+
+std::optional<HamlibMode> hamlib_mode(const QString& mode_digit, const QString& bandwidth_digit)
+{
+    if (mode_digit.size() != 1 || bandwidth_digit.size() != 1)
+        return std::nullopt;
+    const auto mode = std::find_if(reported_modes.begin(), reported_modes.end(),
+                                   [&](const ReportedMode& m) { return mode_digit[0] == QLatin1Char(m.mode_digit); });
+    const int key = bandwidth_digit[0].digitValue();
+    if (mode == reported_modes.end() || key < 1 || key > static_cast<int>(bandwidth_hz.size()))
+        return std::nullopt;
+    const bool lower = bandwidth_digit[0] == QLatin1Char(lower_sideband_key);
+    return HamlibMode{QLatin1String(lower ? mode->name_on_lower_sideband : mode->name),
+                      bandwidth_hz[static_cast<std::size_t>(key - 1)]};
+}
+
+std::optional<ReceiverKeys> receiver_keys_for(const QString& mode, int passband_hz, const QString& present_bandwidth)
+{
+    const auto row = std::find_if(settable_modes.begin(), settable_modes.end(),
+                                  [&](const SettableMode& m) { return mode == QLatin1String(m.name); });
+    if (row == settable_modes.end())
+        return std::nullopt;
+    ReceiverKeys keys{row->mode_digit - '0', row->normal_bandwidth - '0'};
+    const int present = present_bandwidth.size() == 1 ? present_bandwidth[0].digitValue() : 0;
+    if (row->fixed_bandwidth)
+        keys.bandwidth_digit = row->fixed_bandwidth - '0';
+    else if (passband_hz > 0)
+        keys.bandwidth_digit = nearest_plain_key(passband_hz);
+    else if (passband_hz < 0 && present >= 1 && present <= plain_bandwidth_keys)
+        keys.bandwidth_digit = present;
+    return keys;
+}
+
+int strength_db(double level_dbuv) { return static_cast<int>(std::lround(level_dbuv - s9_dbuv)); }
+int raw_strength(double level_dbuv) { return static_cast<int>(std::lround(level_dbuv)); }
+
+QString dump_state()
+{
+    // Protocol 1, model 2 (NET rigctl), no ITU region; one receive range with the modes
+    // served (AM, CW, USB, LSB, FM) on VFO A; no transmit range; 10 Hz tuning; the
+    // passbands of the bandwidth keys; STRENGTH and RAWSTR readable; nothing else.
+    return QStringLiteral("1\n"
+                          "2\n"
+                          "0\n"
+                          "10000.000000 30000000.000000 0x2f -1 -1 0x1 0x0\n"
+                          "0 0 0 0 0 0 0\n"
+                          "0 0 0 0 0 0 0\n"
+                          "0x2f 10\n"
+                          "0 0\n"
+                          "0x2 400\n0x2 150\n0x2 750\n0x2 1750\n0x2 3100\n0x2 6000\n"
+                          "0x1 6000\n0x1 3100\n0x1 1750\n"
+                          "0xc 3000\n"
+                          "0x20 6000\n"
+                          "0 0\n"
+                          "0\n0\n0\n0\n"
+                          "\n"
+                          "\n"
+                          "0x0\n0x0\n"
+                          "0x44000000\n"
+                          "0x0\n0x0\n0x0\n"
+                          "vfo_ops=0x6c\n"
+                          "ptt_type=0x0\n"
+                          "targetable_vfo=0x0\n"
+                          "has_set_vfo=1\n"
+                          "has_get_vfo=1\n"
+                          "has_set_freq=1\n"
+                          "has_get_freq=1\n"
+                          "has_set_conf=0\n"
+                          "has_get_conf=0\n"
+                          "done");
+}
+
+} // namespace zorvan::rigctl

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QTcpServer;
+
+namespace zorvan {
+
+class EventLoop;
+class Receiver;
+
+// Serves the receiver to Hamlib's network clients (model 2, "NET rigctl"): each client
+// reads and sets it through the same road as the window's keys.
+class RigctlServer : public QObject {
+    Q_OBJECT
+public:
+    RigctlServer(Receiver& receiver, EventLoop& loop, QObject* parent = nullptr);
+    ~RigctlServer() override;
+
+    // Listens on `address`, or on the loopback addresses when it is empty; false with the
+    // reason in `error` (a port that is taken, an address that is not this machine's).
+    bool listen(const QString& address, quint16 port, QString& error);
+    // The port listened on: the one asked for, or the one the system chose for 0.
+    quint16 port() const;
+    int client_count() const { return m_clients; }
+
+private:
+    void accept(QTcpServer& server);
+
+    Receiver& m_receiver;
+    EventLoop& m_loop;
+    std::vector<std::unique_ptr<QTcpServer>> m_servers;
+    int m_clients = 0;
+};
+
+} // namespace zorvan
