@@ -40,6 +40,18 @@ TEST(CommandLineTest, RecognisesEachForm)
         EXPECT_EQ(parse_command_line(c.arguments).action, c.action) << c.name;
 }
 
+TEST(CommandLineTest, RigctlPortInEitherFormAndOnlyAValidOne)
+{
+    EXPECT_EQ(parse_command_line({QStringLiteral("--rigctl"), QStringLiteral("4532")}).rigctl_port, 4532);
+    EXPECT_EQ(parse_command_line({QStringLiteral("--rigctl=4533")}).rigctl_port, 4533);
+    EXPECT_FALSE(parse_command_line({}).rigctl_port);
+    for (const char* bad : {"0", "65536", "rig", "-1"}) {
+        const auto parsed = parse_command_line({QStringLiteral("--rigctl"), QString::fromLatin1(bad)});
+        EXPECT_EQ(parsed.action, Action::Error) << bad;
+        EXPECT_TRUE(parsed.message.contains(QStringLiteral("--rigctl"))) << bad;
+    }
+}
+
 TEST(CommandLineTest, KeepsTheIniFileAndTheSimulatorChoice)
 {
     const auto parsed = parse_command_line(

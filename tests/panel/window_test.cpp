@@ -277,6 +277,20 @@ TEST_F(PanelTest, line_settings_show_in_the_receiver_frame)
     EXPECT_EQ(frame->toolTip(), QStringLiteral("Schnittstelle COM1 geschlossen"));
 }
 
+TEST_F(PanelTest, a_channel_chosen_by_another_client_shows_without_sending_anything)
+{
+    settle();
+    window.control().choose_channel(QStringLiteral("12"));
+    EXPECT_EQ(get<QLineEdit>("Channel")->text(), QStringLiteral("12"));
+    EXPECT_EQ(state().next_command, earlier);
+    EXPECT_FALSE(state().command_pending);
+
+    // The operator's own change still counts, and the control knows it.
+    get<QLineEdit>("Channel")->setText(QStringLiteral("7"));
+    EXPECT_EQ(window.control().channel(), QStringLiteral("7"));
+    EXPECT_TRUE(state().command_pending);
+}
+
 TEST_F(PanelTest, the_receiver_frame_and_the_port_switch_say_how_the_line_stands)
 {
     auto* frame = get<QGroupBox>("Frame10");
