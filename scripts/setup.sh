@@ -9,6 +9,7 @@ packages=(
   libgtest-dev
   fonts-dseg fonts-dejavu-core fonts-liberation
   xvfb xauth imagemagick
+  clang libclang-rt-dev llvm
 )
 
 missing=()
