@@ -266,6 +266,10 @@ void ConsoleSoak::check_display()
     const QString& buffer = m_window.link_state().Buffer;
     QString held = m_sim.receiver.status_frame();
     const StatusFrame expected = decode_status(held);
+    if (buffer != held && m_loop.now() < m_catching_up_until) {
+        ++m_counts["status frames held up behind a garbage burst, not compared"];
+        return;
+    }
     if (buffer != held) {
         if (whole_frame(buffer))
             fail(QStringLiteral("a whole status frame \"%1\" was shown while the receiver holds \"%2\"")
@@ -362,6 +366,11 @@ void ConsoleSoak::garbage()
     for (int i = 0; i < length; ++i)
         bytes.append(static_cast<char>(uniform(0, 255)));
     m_sim.receiver.send_garbage(bytes);
+    // Every reply queued behind the burst comes late, and the console, which can match
+    // answers to requests only by their order, may take one for the answer to a later
+    // request until the line has caught up: about twice the burst's time on the wire.
+    const nanoseconds on_the_wire = 2 * length * m_sim.line.char_time();
+    m_catching_up_until = std::max(m_catching_up_until, m_loop.now() + on_the_wire + 2s);
 }
 
 void ConsoleSoak::cut_frame() { m_sim.receiver.cut_next_frame(uniform(0, 12)); }

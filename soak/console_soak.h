@@ -132,6 +132,8 @@ private:
     std::chrono::nanoseconds m_last_write{};
     // The last press of a control whose handler zeroes the watchdog's silence count.
     std::chrono::nanoseconds m_watchdog_zeroed{};
+    // Until then replies still come late behind a garbage burst (see garbage()).
+    std::chrono::nanoseconds m_catching_up_until{};
     std::size_t m_sent_seen = 0;
     bool m_silent = false;
     bool m_cts_low = false;
