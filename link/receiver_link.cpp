@@ -249,6 +249,10 @@ void ReceiverLink::send_command(const QString& command)
     m_state.sende = command;
     m_state.send_pos = 1;
     m_command_answered = false;
+    m_last_sent = command;
+    // The silence is counted from this request: ticks counted while the line was gone
+    // or without CTS would give up on its answer before it could come.
+    m_state.totman = 0;
     m_senden->start();
     emit command_started(command);
 }
@@ -444,15 +448,17 @@ void ReceiverLink::totmann_tick()
     if (m_state.totman <= 1 || !m_port.cts())
         return;
     m_state.totman = 0;
-    // A queued command goes out, and one sent without an answer is repeated once; else
-    // the receiver is only asked for its status, so a step or store it has already
-    // obeyed is never repeated. The status request leaves the operator's command alone.
-    const bool repeat = m_state.command_pending || (!m_command_answered && !m_watchdog_fired_in_silence);
+    // A queued command goes out, and the one sent without an answer is repeated once
+    // (the status request of a returned line repeats as itself, never as the command
+    // before it); else the receiver is only asked for its status, so a step or store it
+    // has already obeyed is never repeated. The status request leaves the operator's
+    // command alone.
+    const bool repeat = !m_command_answered && !m_watchdog_fired_in_silence;
     m_watchdog_fired_in_silence = true;
-    if (repeat)
+    if (m_state.command_pending)
         get_FRQ();
     else
-        send_command(status_request);
+        send_command(repeat ? m_last_sent : status_request);
 }
 
 } // namespace zorvan

@@ -127,6 +127,7 @@ private:
     bool m_queued_since_sent = false;           // a command was queued after get_FRQ sent one
     bool m_watchdog_fired_in_silence = false;   // no reply and no queue since the last firing
     bool m_command_answered = true;             // the last command sent has had its status frame
+    QString m_last_sent;                        // that command, for the watchdog to repeat
     bool m_poll_when_sent = false;              // the level poll waits for "A01" to go out
     SwitchColour m_switch_colour = SwitchColour::PortClosed;
     std::function<void()> m_locate_hook;

@@ -10,6 +10,7 @@ packages=(
   fonts-dseg fonts-dejavu-core fonts-liberation
   xvfb xauth imagemagick
   libhamlib-utils
+  clang libclang-rt-dev llvm
 )
 
 missing=()

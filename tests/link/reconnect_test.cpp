@@ -151,5 +151,43 @@ TEST_F(Reconnect, ReturningLineWithoutCtsWaitsForItAndKeepsTheQueuedCommand)
     EXPECT_TRUE(sent_from(from).startsWith("C01A01e")) << sent_from(from).toStdString();
 }
 
+// The status request that a returned line sends is what goes unanswered when the
+// receiver stays silent: the watchdog asks for the status again, it never repeats the
+// step the receiver had already answered before the line went.
+TEST_F(Reconnect, WatchdogRepeatsTheStatusRequestOfAReturnedLineNotAnAnsweredStep)
+{
+    enter_level_phase();
+    const double tuned = receiver.frequency_khz();
+    link.queue(step_up_command());
+    ASSERT_TRUE(run_until([&] { return frames.size() >= 2; }));
+    ASSERT_EQ(receiver.frequency_khz(), tuned + receiver.step_khz());
+    line.vanish();
+    receiver.set_silent(true);
+    loop.advance(3s);
+    const std::size_t from = line.sent().size();
+    line.reappear();
+    loop.advance(6s);
+    EXPECT_TRUE(sent_from(from).startsWith("C01C01")) << sent_from(from).toStdString();
+    EXPECT_FALSE(sent_from(from).contains("D01+C01")) << sent_from(from).toStdString();
+    EXPECT_EQ(receiver.frequency_khz(), tuned + receiver.step_khz());
+}
+
+// The silence the watchdog counts begins with the request: ticks counted while the line
+// was gone do not make it give up on the returned line's status request at once, and
+// send the queued command while that request's answer is still on its way.
+TEST_F(Reconnect, ReturnedLineWaitsTheWatchdogsFullTimeForItsStatusFrame)
+{
+    enter_level_phase();
+    line.vanish();
+    link.queue(mode_command(QStringLiteral("4")));
+    loop.advance(5s);
+    const std::size_t from = line.sent().size();
+    receiver.delay_next_reply(900ms);
+    line.reappear();
+    ASSERT_TRUE(run_until([&] { return receiver.mode() == u'4'; }, 6s));
+    EXPECT_TRUE(sent_from(from).startsWith("C01A01")) << sent_from(from).toStdString();
+    ASSERT_TRUE(run_until([&] { return frames.back().frame.mode_digit == QStringLiteral("4"); }, 3s));
+}
+
 } // namespace
 } // namespace zorvan

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "prompter.h"
+
+#include <functional>
+
+namespace zorvan {
+
+// The operator's answers to the window's dialogs during a soak: the delete question is
+// answered by the soak's dice, and every error shown is counted.
+class SoakPrompter : public Prompter {
+public:
+    explicit SoakPrompter(std::function<bool()> answer) : m_answer(std::move(answer)) {}
+
+    bool ask_yes_no(const QString&, const QString&) override
+    {
+        ++m_questions;
+        return m_answer();
+    }
+    void report_error(const QString&, const QString&) override { ++m_errors; }
+
+    int errors() const { return m_errors; }
+    int questions() const { return m_questions; }
+
+private:
+    std::function<bool()> m_answer;
+    int m_errors = 0;
+    int m_questions = 0;
+};
+
+} // namespace zorvan
