@@ -131,7 +131,8 @@ int main(int argc, char** argv)
         const int before = levels;
         const double returned = wait_until(loop, [&] { return levels > before; }, 10s);
         if (returned < 0) {
-            std::fprintf(stderr, "reconnect_bench: pull %d did not come back\n", pull + 1);
+            std::fprintf(stderr, "reconnect_bench: pull %d did not come back: %s, %s\n", pull + 1,
+                         qPrintable(link.line_words()), qPrintable(state.sende));
             return 1;
         }
         back.push_back(returned);

@@ -114,11 +114,8 @@ ConsoleSoak::ConsoleSoak(std::uint32_t seed, const QString& folder)
         m_sim.receiver.receive(c);
         m_commands.on_received(c);
     });
-    // The display's own hook, and the check of what it shows right after each frame.
-    m_window.link().set_status_hook([this](const StatusFrame& frame) {
-        m_window.status_display().show_status(frame);
-        check_display();
-    });
+    // What the display shows, checked right after it has shown each frame.
+    QObject::connect(&m_window.link(), &ReceiverLink::status_decoded, &m_window, [this] { check_display(); });
     show_window();
 
     m_check_timer = m_loop.create_timer(check_interval);

@@ -118,7 +118,8 @@ private:
     VirtualEventLoop m_loop;
     SimulatedSetup m_sim{m_loop};
     QString m_path;
-    Ulmat m_window{m_loop, m_sim.line};
+    Receiver m_receiver{m_sim.line, m_loop};
+    Ulmat m_window{m_receiver};
     StationStore m_store;
     SoakPrompter m_prompter;
     std::unique_ptr<StationSection> m_section;

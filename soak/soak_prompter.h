@@ -12,7 +12,7 @@ class SoakPrompter : public Prompter {
 public:
     explicit SoakPrompter(std::function<bool()> answer) : m_answer(std::move(answer)) {}
 
-    bool ask_yes_no(const QString&, const QString&) override
+    bool ask_yes_no(const QString&, const QString&, Default) override
     {
         ++m_questions;
         return m_answer();
