@@ -10,6 +10,7 @@ packages=(
   fonts-dseg fonts-dejavu-core fonts-liberation
   xvfb xauth imagemagick
   libhamlib-utils
+  file lintian desktop-file-utils appstream man-db
 )
 
 missing=()
