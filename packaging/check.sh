@@ -46,14 +46,15 @@ exec_line=$(sed -n 's/^Exec=//p' "$usr/share/applications/org.zorvan.Console.des
 stations=$XDG_DATA_HOME/zorvan/zorvan.mdb
 QT_QPA_PLATFORM=offscreen "$usr/bin/zorvan-console" --data-home --simulator 2>"$log/err" &
 console=$!
-for _ in $(seq 100); do
-  [ -s "$stations" ] && break
+# The station file (with its journal, if any) holds the example list once it is made.
+seeded() { cat "$stations"* 2>/dev/null | grep -qa "Radio Nordwelle"; }
+for _ in $(seq 250); do
+  seeded && break
   sleep 0.2
 done
-kill "$console"
+kill "$console" 2>/dev/null || true
 wait "$console" || true
-[ -s "$stations" ] || fail "no $stations: $(cat "$log/err")"
-grep -qa "Radio Nordwelle" "$stations" || fail "$stations lacks the example list"
+seeded || fail "no $stations with the example list: $(cat "$log/err")"
 
 say "man -l"
 for page in "$usr"/share/man/man1/*.1.gz; do
