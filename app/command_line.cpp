@@ -71,7 +71,8 @@ CommandLine parse_command_line(const QStringList& arguments)
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Die Version zeigen."));
     const QCommandLineOption ini(QStringLiteral("ini"),
-                                 QStringLiteral("Diese Einstellungsdatei statt Zorvan.ini neben dem Programm lesen."),
+                                 QStringLiteral("Diese Einstellungsdatei lesen. Ohne sie gilt Zorvan.ini neben dem Programm, "
+                                                "sonst $XDG_CONFIG_HOME/zorvan/Zorvan.ini (beim ersten Start angelegt)."),
                                  QStringLiteral("DATEI"));
     const QCommandLineOption simulator(QStringLiteral("simulator"),
                                        QStringLiteral("Mit dem eingebauten simulierten Empfänger statt einer seriellen Schnittstelle arbeiten."));
@@ -80,12 +81,15 @@ CommandLine parse_command_line(const QStringList& arguments)
     const QCommandLineOption examples(QStringLiteral("example-stations"),
                                       QStringLiteral("Gibt es im Arbeitsverzeichnis keine zorvan.mdb, sie aus dieser Stationsliste anlegen."),
                                       QStringLiteral("LISTE"));
+    const QCommandLineOption data_home(QStringLiteral("data-home"),
+                                       QStringLiteral("In $XDG_DATA_HOME/zorvan (sonst ~/.local/share/zorvan) arbeiten; "
+                                                      "der erste Start legt den Ordner mit der Beispielliste an."));
     const QCommandLineOption check(QStringLiteral("check-settings"),
-                                   QStringLiteral("Die Einstellungsdatei lesen, die Leitung zeigen und beenden."));
+                                   QStringLiteral("Die Einstellungsdatei lesen, sie nennen, die Leitung zeigen und beenden."));
     const QCommandLineOption rigctl(QStringLiteral("rigctl"),
                                     QStringLiteral("Hamlib-Programmen (Modell 2, NET rigctl) den Empfänger über diesen TCP-Port anbieten."),
                                     QStringLiteral("PORT"));
-    parser.addOptions({help, version, ini, simulator, open_port, examples, check, rigctl});
+    parser.addOptions({help, version, ini, simulator, open_port, examples, data_home, check, rigctl});
 
     CommandLine result;
     QStringList argv = without_qt_options(arguments);
@@ -104,6 +108,7 @@ CommandLine parse_command_line(const QStringList& arguments)
     result.simulator = parser.isSet(simulator);
     result.open_port = parser.isSet(open_port);
     result.example_stations = parser.value(examples);
+    result.data_home = parser.isSet(data_home);
     if (parser.isSet(rigctl)) {
         bool ok = false;
         const uint port = parser.value(rigctl).toUInt(&ok);

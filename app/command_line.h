@@ -10,10 +10,11 @@ namespace zorvan {
 struct CommandLine {
     enum class Action { Run, Help, Version, CheckSettings, Error };
     Action action = Action::Run;
-    QString ini_file;      // empty: Zorvan.ini beside the program
+    QString ini_file;      // empty: Zorvan.ini beside the program, else the user's
     bool simulator = false;
     bool open_port = false;        // open the line at start, as a click on the port switch
     QString example_stations;      // a station list to start zorvan.mdb from when there is none
+    bool data_home = false;        // work in $XDG_DATA_HOME/zorvan, as the menu entry does
     std::optional<quint16> rigctl_port; // serve Hamlib's network clients on this port
     QString message;       // the help or version text, or what was wrong
 };

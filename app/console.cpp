@@ -26,7 +26,10 @@ void report_problems(const QStringList& problems)
 
 Console::Console(EventLoop& loop, const CommandLine& command, const QString& executable_dir)
 {
-    const SettingsFile settings(command.ini_file.isEmpty() ? ini_path(executable_dir) : command.ini_file);
+    const SettingsChoice choice = find_settings_file(command.ini_file, executable_dir);
+    if (!choice.message.isEmpty())
+        report_problems({choice.message});
+    const SettingsFile settings(choice.path);
     SerialPort& port = make_port(loop, command, settings);
     m_receiver = std::make_unique<Receiver>(port, loop);
     m_window = std::make_unique<Ulmat>(*m_receiver);

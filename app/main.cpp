@@ -1,11 +1,14 @@
 #include "command_line.h"
 #include "console.h"
+#include "data_home.h"
 #include "qt_event_loop.h"
 #include "qt_serial_port.h"
 #include "receiver_link.h"
 #include "settings_file.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -14,9 +17,14 @@ namespace {
 // Reads the settings file as the console would and prints the line it would use.
 int check_settings(const zorvan::CommandLine& command)
 {
-    const zorvan::SettingsFile ini(command.ini_file.isEmpty()
-                                       ? zorvan::ini_path(QCoreApplication::applicationDirPath())
-                                       : command.ini_file);
+    const auto choice = zorvan::find_settings_file(command.ini_file, QCoreApplication::applicationDirPath());
+    if (!choice.message.isEmpty())
+        std::fprintf(stderr, "zorvan-console: %s\n", qPrintable(choice.message));
+    const zorvan::SettingsFile ini(choice.path);
+    // A file that could not be read is named by its error below.
+    if (ini.error().isEmpty())
+        std::fprintf(stderr, "zorvan-console: Einstellungen aus %s%s\n", qPrintable(ini.path()),
+                     QFileInfo::exists(ini.path()) ? "" : " (nicht vorhanden)");
     zorvan::QtEventLoop loop;
     zorvan::QtSerialPort port;
     const QString device = ini.read_setting(QStringLiteral("RS232"), QStringLiteral("Device"), zorvan::setting_missing);
@@ -31,9 +39,21 @@ int check_settings(const zorvan::CommandLine& command)
     return settings.problems.isEmpty() ? 0 : 1;
 }
 
-int run_console(int argc, char** argv, const zorvan::CommandLine& command)
+int run_console(int argc, char** argv, zorvan::CommandLine command)
 {
     QApplication app(argc, argv);
+    // Ties the window to the menu entry and its icon on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.zorvan.Console"));
+    if (command.data_home) {
+        const auto home = zorvan::enter_data_home(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                                                  QCoreApplication::applicationDirPath());
+        if (!home.error.isEmpty()) {
+            std::fprintf(stderr, "zorvan-console: %s\n", qPrintable(home.error));
+            return 1;
+        }
+        if (command.example_stations.isEmpty())
+            command.example_stations = home.example_stations;
+    }
     zorvan::QtEventLoop loop;
     zorvan::Console console(loop, command, QCoreApplication::applicationDirPath());
     console.window().show();

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <chrono>
@@ -92,6 +94,38 @@ QStringList apply_line_settings(SerialPort& port, Timer& senden, const SettingsF
 QString ini_path(const QString& executable_dir)
 {
     return QDir::toNativeSeparators(QDir(executable_dir).filePath(QStringLiteral("Zorvan.ini")));
+}
+
+QString shared_data_dir(const QString& executable_dir)
+{
+    return QDir::cleanPath(QDir(executable_dir).filePath(QStringLiteral("../share/zorvan-console")));
+}
+
+SettingsChoice choose_settings_file(const QString& ini_option, const QString& executable_dir,
+                                    const QString& config_home)
+{
+    if (!ini_option.isEmpty())
+        return {ini_option, {}};
+    const QString beside = ini_path(executable_dir);
+    if (QFileInfo::exists(beside))
+        return {beside, {}};
+    const QString user = QDir(config_home).filePath(QStringLiteral("zorvan/Zorvan.ini"));
+    if (QFileInfo::exists(user))
+        return {user, {}};
+    const QString installed = QDir(shared_data_dir(executable_dir)).filePath(QStringLiteral("Zorvan.ini"));
+    if (!QFileInfo::exists(installed))
+        return {beside, {}};
+    if (!QDir().mkpath(QFileInfo(user).path()) || !QFile::copy(installed, user))
+        return {installed, QStringLiteral("%1 ließ sich nicht anlegen; es gilt %2").arg(user, installed)};
+    // The copy keeps the read-only mode of the installed file; the user edits theirs.
+    QFile::setPermissions(user, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return {user, QStringLiteral("%1 aus %2 angelegt").arg(user, installed)};
+}
+
+SettingsChoice find_settings_file(const QString& ini_option, const QString& executable_dir)
+{
+    return choose_settings_file(ini_option, executable_dir,
+                                QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 SettingsFile::SettingsFile(QString path)

@@ -15,6 +15,24 @@ inline const QString setting_missing = QStringLiteral("oops...data not in file!"
 // Where the settings file lies: beside the program, whatever the working directory.
 QString ini_path(const QString& executable_dir);
 
+// The installed program's shared files (the default Zorvan.ini, the example stations):
+// share/zorvan-console beside the folder that holds the program.
+QString shared_data_dir(const QString& executable_dir);
+
+struct SettingsChoice {
+    QString path;    // the file the console reads
+    QString message; // the first-start file that was made, or why it could not be
+};
+
+// Which settings file the console reads: the one given with --ini; else Zorvan.ini beside
+// the program (a build tree, a portable copy); else `config_home`/zorvan/Zorvan.ini, which
+// is made from the installed default the first time. Without a default to copy (a program
+// copied on its own) it stays the file beside the program, as before.
+SettingsChoice choose_settings_file(const QString& ini_option, const QString& executable_dir,
+                                    const QString& config_home);
+// The same with the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config).
+SettingsChoice find_settings_file(const QString& ini_option, const QString& executable_dir);
+
 // A profile file of [sections] and key=value lines, read once when it is made. Only a
 // regular file of at most 1 MiB is read: a directory, a pipe, a device or a larger file
 // would hang the start or fill the memory, so it reads as empty and error() says why.

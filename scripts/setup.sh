@@ -11,6 +11,7 @@ packages=(
   xvfb xauth imagemagick
   libhamlib-utils
   clang libclang-rt-dev llvm
+  file lintian desktop-file-utils appstream man-db
 )
 
 missing=()
