@@ -38,7 +38,7 @@ QString level_text(double level)
 
 StatusDisplay::StatusDisplay(const Controls& controls, const ColourSet& colours, EventLoop& loop)
     : m_controls(controls), m_colours(colours), m_notify(&QAccessible::updateAccessibility),
-      m_frame(loop.create_timer(frame_interval))
+      m_loop(loop), m_frame(loop.create_timer(frame_interval))
 {
     m_frame->set_single_shot(true);
     m_frame->on_tick([this] { release_paints(); });
@@ -63,6 +63,12 @@ void StatusDisplay::light_key(const Keys& keys, const QString& digit, bool nine_
 }
 
 void StatusDisplay::show_level(const QString& reply)
+{
+    show_level_values(reply);
+    paint_when_due();
+}
+
+void StatusDisplay::show_level_values(const QString& reply)
 {
     ++m_peak_age;
     m_level = decode_level(reply).level;
@@ -109,14 +115,26 @@ void StatusDisplay::show_peak(const QString& caption)
 }
 
 // A widget with updates disabled skips the paint its change asks for (a progress bar's
-// would even run at once); enabling them again asks for one paint, which Qt merges with
-// the other widgets' into one paint of the window.
+// would even run at once); enabling them again asks for one deferred paint, which Qt
+// merges with the other widgets' into one paint of the window.
 void StatusDisplay::hold_paint(QWidget& widget)
 {
     if (!widget.updatesEnabled())
         return;
     widget.setUpdatesEnabled(false);
     m_held.emplace_back(&widget);
+}
+
+void StatusDisplay::paint_when_due()
+{
+    if (m_held.empty() || m_frame->is_running())
+        return;
+    const auto since = m_last_release ? m_loop.now() - *m_last_release : std::chrono::nanoseconds(frame_interval);
+    if (since >= frame_interval) {
+        release_paints();
+        return;
+    }
+    m_frame->set_interval(std::chrono::ceil<std::chrono::milliseconds>(frame_interval - since));
     m_frame->start();
 }
 
@@ -127,6 +145,7 @@ void StatusDisplay::release_paints()
             widget->setUpdatesEnabled(true);
     }
     m_held.clear();
+    m_last_release = m_loop.now();
 }
 
 void StatusDisplay::show_value(QLabel& label, const QString& value)

@@ -65,12 +65,15 @@ private:
     std::optional<double> held_maximum() const;
     // Shows a new value in a display label and tells a screen reader its name changed.
     void show_value(QLabel& label, const QString& value);
+    void show_level_values(const QString& reply);
     void show_level_text(const QString& text);
     void show_peak(const QString& caption);
     void show_bar(int value);
-    // Keeps a changed widget from painting until the next frame, when all held widgets
-    // paint together.
+    // Keeps a changed widget from painting until the changes of the reading are done.
     void hold_paint(QWidget& widget);
+    // Lets the held widgets paint, together: now when the last paint is a frame ago,
+    // else once it is.
+    void paint_when_due();
     void release_paints();
 
     Controls m_controls;
@@ -78,8 +81,10 @@ private:
     int m_peak_age = 1;
     double m_level = 0.0;
     AccessibilityNotifier m_notify;
+    EventLoop& m_loop;
     std::unique_ptr<Timer> m_frame;
     std::vector<QPointer<QWidget>> m_held;
+    std::optional<std::chrono::nanoseconds> m_last_release;
 };
 
 } // namespace zorvan
