@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -341,14 +342,33 @@ QString start_simulator(Simulator& simulator, const Bound& bound)
     return simulator.start(program, std::chrono::floor<milliseconds>(bound.cycle - pacing));
 }
 
-int run_over_pty(std::chrono::seconds length, milliseconds turnaround)
+// Measures the link and prints the figures; `mode` names the run with its device.
+int measure_and_report(zorvan::ReceiverLink& link, zorvan::EventLoop& loop, std::chrono::seconds length,
+                       const Bound& bound, const QString& mode, const QString& device)
+{
+    const auto result = measure(link, loop, length);
+    if (!result) {
+        std::fprintf(stderr, "poll_cycle_bench: the poll cycle did not run over %s\n", qPrintable(device));
+        return 1;
+    }
+    report(qPrintable(mode), bound, *result);
+    return 0;
+}
+
+// Starts zorvan-sim for the turnaround and hands its device and the cycle's bound to
+// `run`, which sets the console up over it and measures; the simulator stops after.
+int with_simulator(milliseconds turnaround, const std::function<int(const QString&, const Bound&)>& run)
 {
     const Bound bound = pty_bound(turnaround);
     Simulator simulator;
     const QString device = start_simulator(simulator, bound);
     if (device.isEmpty())
         return 1;
+    return run(device, bound);
+}
 
+int run_over_pty(std::chrono::seconds length, const QString& device, const Bound& bound)
+{
     zorvan::QtEventLoop loop;
     zorvan::QtSerialPort port;
     port.set_device_path(device);
@@ -362,15 +382,9 @@ int run_over_pty(std::chrono::seconds length, milliseconds turnaround)
         std::fprintf(stderr, "poll_cycle_bench: cannot open %s\n", qPrintable(device));
         return 1;
     }
-
-    const auto result = measure(link, loop, length);
-    if (!result) {
-        std::fprintf(stderr, "poll_cycle_bench: the poll cycle did not run over %s\n", qPrintable(device));
-        return 1;
-    }
-    report(qPrintable(QStringLiteral("pty (zorvan-sim as a child process on %1, console over QSerialPort)").arg(device)),
-           bound, *result);
-    return 0;
+    return measure_and_report(
+        link, loop, length, bound,
+        QStringLiteral("pty (zorvan-sim as a child process on %1, console over QSerialPort)").arg(device), device);
 }
 
 // The settings file the console reads: the pseudo-terminal at 2400 baud, 10 ms pacing.
@@ -384,13 +398,8 @@ bool write_settings(const QString& path, const QString& device)
     return file.write(text.toUtf8()) > 0;
 }
 
-int run_whole_console(std::chrono::seconds length, milliseconds turnaround)
+int run_whole_console(std::chrono::seconds length, const QString& device, const Bound& bound)
 {
-    const Bound bound = pty_bound(turnaround);
-    Simulator simulator;
-    const QString device = start_simulator(simulator, bound);
-    if (device.isEmpty())
-        return 1;
     // The console keeps its station file in the working directory.
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("Zorvan.ini"));
@@ -404,16 +413,10 @@ int run_whole_console(std::chrono::seconds length, milliseconds turnaround)
     zorvan::Console console(loop, command, QCoreApplication::applicationDirPath());
     console.window().show();
     console.open_port();
-
-    const auto result = measure(console.receiver().link(), loop, length);
-    if (!result) {
-        std::fprintf(stderr, "poll_cycle_bench: the poll cycle did not run over %s\n", qPrintable(device));
-        return 1;
-    }
-    report(qPrintable(QStringLiteral("window (whole console on platform %1, zorvan-sim on %2)")
-                          .arg(QApplication::platformName(), device)),
-           bound, *result);
-    return 0;
+    return measure_and_report(console.receiver().link(), loop, length, bound,
+                              QStringLiteral("window (whole console on platform %1, zorvan-sim on %2)")
+                                  .arg(QApplication::platformName(), device),
+                              device);
 }
 
 } // namespace
@@ -428,10 +431,14 @@ int main(int argc, char** argv)
     }
     if (options->mode == Mode::Window) {
         QApplication app(argc, argv);
-        return run_whole_console(options->length, options->turnaround);
+        return with_simulator(options->turnaround, [&](const QString& device, const Bound& bound) {
+            return run_whole_console(options->length, device, bound);
+        });
     }
     QCoreApplication app(argc, argv);
     if (options->mode == Mode::Pty)
-        return run_over_pty(options->length, options->turnaround);
+        return with_simulator(options->turnaround, [&](const QString& device, const Bound& bound) {
+            return run_over_pty(options->length, device, bound);
+        });
     return run_in_process(options->length, options->turnaround);
 }
