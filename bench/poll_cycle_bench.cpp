@@ -1,25 +1,34 @@
 // How close the real-time poll cycle comes to what the line allows, and what it costs.
 //
-//   poll_cycle_bench [seconds] [--pty]
+//   poll_cycle_bench [seconds] [--pty | --window] [--turnaround MS]
 //
 // Runs the console's link on Qt's event loop at 2400 baud and 10 ms pacing for the
 // given number of seconds (default 10) and prints the level readings per second, the
-// most the line and the pacing allow, their ratio, and the console process's CPU
-// seconds per wall second.
+// most the line and the pacing allow, their ratio (also against tick and line time
+// alone, without the receiver's turnaround, so a slow simulated receiver cannot flatter
+// it), and the console process's CPU seconds per wall second. The turnaround is the
+// simulated receiver's reply latency (default 5 ms).
 //
 // In-process (default): the simulated line and receiver run in this process, in real
 // time, so their wake-ups count too. --pty: zorvan-sim runs as a child process and the
 // link talks to it over QSerialPort, as it would to a real receiver; only this
-// process's CPU counts.
+// process's CPU counts. --window: as --pty, but the whole console runs (its window,
+// shown on the display Qt is given, e.g. under xvfb-run, its station list and the
+// link), made as the program makes it, from a settings file naming the pseudo-terminal.
 
+#include "command_line.h"
+#include "console.h"
 #include "link_state.h"
 #include "qt_event_loop.h"
 #include "qt_serial_port.h"
 #include "receiver_link.h"
 #include "simulated_setup.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QTimer>
 
@@ -32,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -42,7 +52,7 @@ using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
 constexpr auto pacing = 10ms;
-constexpr auto reply_latency = 5ms;
+constexpr auto default_turnaround = 5ms;
 constexpr int level_request_length = 1;
 constexpr int level_reply_length = 3;
 // Counting starts this long after the first level reading, once the cycle keeps pace.
@@ -53,24 +63,46 @@ constexpr auto child_start_limit = 5s;
 constexpr auto child_stop_limit = 2s;
 const QString line_settings = QStringLiteral("2400,e,7,2");
 
+enum class Mode { InProcess, Pty, Window };
+
 struct Options {
     std::chrono::seconds length{10};
-    bool pty = false;
+    Mode mode = Mode::InProcess;
+    milliseconds turnaround = default_turnaround;
 };
+
+std::optional<long> whole_number(const char* text, long most)
+{
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || number < 0 || number > most)
+        return std::nullopt;
+    return number;
+}
 
 std::optional<Options> parse(int argc, char** argv)
 {
     Options options;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--pty") == 0) {
-            options.pty = true;
+            options.mode = Mode::Pty;
             continue;
         }
-        char* end = nullptr;
-        const long seconds = std::strtol(argv[i], &end, 10);
-        if (*argv[i] == '\0' || *end != '\0' || seconds <= 0 || seconds > 3600)
+        if (std::strcmp(argv[i], "--window") == 0) {
+            options.mode = Mode::Window;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--turnaround") == 0 && i + 1 < argc) {
+            const auto ms = whole_number(argv[++i], 1000);
+            if (!ms)
+                return std::nullopt;
+            options.turnaround = milliseconds(*ms);
+            continue;
+        }
+        const auto seconds = whole_number(argv[i], 3600);
+        if (!seconds || *seconds == 0)
             return std::nullopt;
-        options.length = std::chrono::seconds(seconds);
+        options.length = std::chrono::seconds(*seconds);
     }
     return options;
 }
@@ -162,6 +194,7 @@ nanoseconds char_time_of_line()
 struct Bound {
     nanoseconds cycle{};
     QString formula;
+    nanoseconds line_cycle{}; // tick and line time alone, without the receiver's turnaround
 };
 
 QString ms_text(nanoseconds t) { return QString::number(duration<double, std::milli>(t).count(), 'f', 2); }
@@ -173,7 +206,8 @@ Bound line_bound(nanoseconds char_time, milliseconds latency)
     return {pacing + out + latency + back,
             QStringLiteral("tick %1 ms + %2 char out %3 ms + reply latency %4 ms + %5 chars back %6 ms")
                 .arg(ms_text(pacing)).arg(level_request_length).arg(ms_text(out))
-                .arg(ms_text(latency)).arg(level_reply_length).arg(ms_text(back))};
+                .arg(ms_text(latency)).arg(level_reply_length).arg(ms_text(back)),
+            pacing + out + back};
 }
 
 void report(const char* mode, const Bound& bound, const Result& result)
@@ -190,6 +224,8 @@ void report(const char* mode, const Bound& bound, const Result& result)
     std::printf("most the line allows   %.2f  = 1 / %s ms  (%s)\n", most, qPrintable(ms_text(bound.cycle)),
                 qPrintable(bound.formula));
     std::printf("ratio                  %.3f  (goal >= 0.95)\n", rate / most);
+    std::printf("ratio, line alone      %.3f  (against 1 / %s ms: tick and line time, no turnaround)\n",
+                rate * duration<double>(bound.line_cycle).count(), qPrintable(ms_text(bound.line_cycle)));
     std::printf("CPU s per wall s       %.4f  (goal <= 0.01; this process only)\n", result.used.cpu / wall);
     std::printf("wake-ups per reading   %.2f  (voluntary context switches of this process)\n",
                 static_cast<double>(result.used.switches) / result.readings);
@@ -197,7 +233,7 @@ void report(const char* mode, const Bound& bound, const Result& result)
         std::printf("load average           %.2f %.2f %.2f  (at the end)\n", load[0], load[1], load[2]);
 }
 
-int run_in_process(std::chrono::seconds length)
+int run_in_process(std::chrono::seconds length, milliseconds reply_latency)
 {
     zorvan::QtEventLoop loop;
     zorvan::SimulatedSetup sim{loop, zorvan::InitialCts::Low};
@@ -279,25 +315,60 @@ QString simulator_program()
     return {};
 }
 
-int run_over_pty(std::chrono::seconds length)
+// A pseudo-terminal passes characters at once, so the simulator's reply latency
+// stands in for the line time of the four characters as well, to keep the cycle
+// (and so the work per second) that of the 2400-baud line.
+Bound pty_bound(milliseconds turnaround)
+{
+    const nanoseconds char_time = char_time_of_line();
+    const milliseconds line_time = std::chrono::floor<milliseconds>((level_request_length + level_reply_length) * char_time);
+    const milliseconds latency = turnaround + line_time;
+    return {pacing + latency,
+            QStringLiteral("tick %1 ms + simulator latency %2 ms: %3 ms turnaround + %4 ms for the %5 characters "
+                           "at 2400 baud, which a pseudo-terminal does not take")
+                .arg(ms_text(pacing)).arg(latency.count()).arg(turnaround.count())
+                .arg(line_time.count()).arg(level_request_length + level_reply_length),
+            pacing + line_time};
+}
+
+// Starts zorvan-sim with the latency of the bound; returns its device, empty on failure.
+QString start_simulator(Simulator& simulator, const Bound& bound)
 {
     const QString program = simulator_program();
     if (program.isEmpty()) {
         std::fprintf(stderr, "poll_cycle_bench: zorvan-sim not found beside the build's bench folder; build the zorvan-sim target\n");
+        return {};
+    }
+    return simulator.start(program, std::chrono::floor<milliseconds>(bound.cycle - pacing));
+}
+
+// Measures the link and prints the figures; `mode` names the run with its device.
+int measure_and_report(zorvan::ReceiverLink& link, zorvan::EventLoop& loop, std::chrono::seconds length,
+                       const Bound& bound, const QString& mode, const QString& device)
+{
+    const auto result = measure(link, loop, length);
+    if (!result) {
+        std::fprintf(stderr, "poll_cycle_bench: the poll cycle did not run over %s\n", qPrintable(device));
         return 1;
     }
-    // A pseudo-terminal passes characters at once, so the simulator's reply latency
-    // stands in for the line time of the four characters as well, to keep the cycle
-    // (and so the work per second) that of the 2400-baud line.
-    const nanoseconds char_time = char_time_of_line();
-    const milliseconds line_time = std::chrono::floor<milliseconds>((level_request_length + level_reply_length) * char_time);
-    const milliseconds latency = reply_latency + line_time;
+    report(qPrintable(mode), bound, *result);
+    return 0;
+}
 
+// Starts zorvan-sim for the turnaround and hands its device and the cycle's bound to
+// `run`, which sets the console up over it and measures; the simulator stops after.
+int with_simulator(milliseconds turnaround, const std::function<int(const QString&, const Bound&)>& run)
+{
+    const Bound bound = pty_bound(turnaround);
     Simulator simulator;
-    const QString device = simulator.start(program, latency);
+    const QString device = start_simulator(simulator, bound);
     if (device.isEmpty())
         return 1;
+    return run(device, bound);
+}
 
+int run_over_pty(std::chrono::seconds length, const QString& device, const Bound& bound)
+{
     zorvan::QtEventLoop loop;
     zorvan::QtSerialPort port;
     port.set_device_path(device);
@@ -311,20 +382,41 @@ int run_over_pty(std::chrono::seconds length)
         std::fprintf(stderr, "poll_cycle_bench: cannot open %s\n", qPrintable(device));
         return 1;
     }
+    return measure_and_report(
+        link, loop, length, bound,
+        QStringLiteral("pty (zorvan-sim as a child process on %1, console over QSerialPort)").arg(device), device);
+}
 
-    const auto result = measure(link, loop, length);
-    if (!result) {
-        std::fprintf(stderr, "poll_cycle_bench: the poll cycle did not run over %s\n", qPrintable(device));
+// The settings file the console reads: the pseudo-terminal at 2400 baud, 10 ms pacing.
+bool write_settings(const QString& path, const QString& device)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    const QString text = QStringLiteral("[RS232]\nBaudrate=2400\nCOMMPORT=1\nInterval=%1\nDevice=%2\n")
+                             .arg(pacing.count()).arg(device);
+    return file.write(text.toUtf8()) > 0;
+}
+
+int run_whole_console(std::chrono::seconds length, const QString& device, const Bound& bound)
+{
+    // The console keeps its station file in the working directory.
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Zorvan.ini"));
+    if (!dir.isValid() || !write_settings(ini, device) || !QDir::setCurrent(dir.path())) {
+        std::fprintf(stderr, "poll_cycle_bench: cannot prepare a settings file in %s\n", qPrintable(dir.path()));
         return 1;
     }
-    const Bound bound{pacing + latency,
-                      QStringLiteral("tick %1 ms + simulator latency %2 ms: %3 ms reply + %4 ms for the %5 characters "
-                                     "at 2400 baud, which a pseudo-terminal does not take")
-                          .arg(ms_text(pacing)).arg(latency.count()).arg(reply_latency.count())
-                          .arg(line_time.count()).arg(level_request_length + level_reply_length)};
-    report(qPrintable(QStringLiteral("pty (zorvan-sim as a child process on %1, console over QSerialPort)").arg(device)),
-           bound, *result);
-    return 0;
+    zorvan::QtEventLoop loop;
+    zorvan::CommandLine command;
+    command.ini_file = ini;
+    zorvan::Console console(loop, command, QCoreApplication::applicationDirPath());
+    console.window().show();
+    console.open_port();
+    return measure_and_report(console.receiver().link(), loop, length, bound,
+                              QStringLiteral("window (whole console on platform %1, zorvan-sim on %2)")
+                                  .arg(QApplication::platformName(), device),
+                              device);
 }
 
 } // namespace
@@ -333,9 +425,20 @@ int main(int argc, char** argv)
 {
     const auto options = parse(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: %s [seconds 1..3600, default 10] [--pty]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [seconds 1..3600, default 10] [--pty | --window] [--turnaround MS, default 5]\n",
+                     argv[0]);
         return 2;
     }
+    if (options->mode == Mode::Window) {
+        QApplication app(argc, argv);
+        return with_simulator(options->turnaround, [&](const QString& device, const Bound& bound) {
+            return run_whole_console(options->length, device, bound);
+        });
+    }
     QCoreApplication app(argc, argv);
-    return options->pty ? run_over_pty(options->length) : run_in_process(options->length);
+    if (options->mode == Mode::Pty)
+        return with_simulator(options->turnaround, [&](const QString& device, const Bound& bound) {
+            return run_over_pty(options->length, device, bound);
+        });
+    return run_in_process(options->length, options->turnaround);
 }

@@ -1,7 +1,14 @@
-// What a long station list costs: a file of 100,000 stations (made here, in a temporary
-// folder), the time to open it and show the window, the time the list takes to follow
-// one status frame (median over many frames at random frequencies), and the process's
-// peak memory. Goals: open and show at most 0.5 s, locate at most 1 ms, at most 100 MB.
+// What a long station list costs:
+//
+//   station_bench [stations, default 100000]
+//
+// A file of that many stations (made here, in a temporary folder), the time to open it
+// and show the window, the memory once it shows, the first status frame's locate (it
+// sorts the list by frequency), the time the list takes to follow one status frame
+// (median over many frames at random frequencies), a status frame after one station
+// edit, the first sort by name, and the process's peak memory. Goals: open and show at
+// most 0.5 s, locate at most 1 ms (first one 50 ms), a frame after an edit at most 1 ms
+// (100,000) or 2 ms (1,000,000), the first name sort 0.5 s, at most 100 MB.
 
 #include "prompter.h"
 #include "protocol.h"
@@ -13,15 +20,19 @@
 #include "virtual_event_loop.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -29,8 +40,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int station_count = 100'000;
+constexpr int default_station_count = 100'000;
+constexpr int most_stations = 10'000'000;
 constexpr int frame_count = 2'000;
+constexpr int edit_count = 50;
 constexpr double lowest_khz = 10.0;
 constexpr double highest_khz = 30'000.0;
 
@@ -46,7 +59,7 @@ public:
 double milliseconds(Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); }
 
 // Written with plain SQL, so the bench holds no second record set while it measures.
-bool make_station_file(const QString& path, std::mt19937& random)
+bool make_station_file(const QString& path, int station_count, std::mt19937& random)
 {
     std::uniform_real_distribution<double> khz(lowest_khz, highest_khz);
     std::uniform_int_distribution<int> digit(1, 8);
@@ -100,11 +113,58 @@ std::vector<double> handle_frames(zorvan::ReceiverLink& link, std::mt19937& rand
     return times;
 }
 
-long peak_memory_kib()
+// Each edit moves a record to another frequency and writes it to the file; the status
+// frame that follows has the list follow the receiver.
+std::vector<double> frames_after_edits(zorvan::ReceiverLink& link, zorvan::StationStore& store, std::mt19937& random)
+{
+    std::uniform_real_distribution<double> khz(lowest_khz, highest_khz);
+    std::uniform_int_distribution<int> row(0, store.size() - 1);
+    std::vector<double> times;
+    for (int i = 0; i < edit_count; ++i) {
+        store.go_to_position(row(random));
+        zorvan::StationRecord edited = *store.current();
+        edited.QRG = std::round(khz(random) * 100.0) / 100.0;
+        if (!store.update(edited, zorvan::FieldSet::all()).ok)
+            return {};
+        // The edit boxes show what the file holds again, so the list follows the frame.
+        store.go_to_position(0);
+        link.state().Buffer = frame_at(khz(random));
+        link.state().nicht_suchen = 0;
+        const auto start = Clock::now();
+        link.show_FRQ();
+        times.push_back(milliseconds(Clock::now() - start));
+    }
+    return times;
+}
+
+double peak_memory_mib()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The resident memory now, from the kernel's count of pages.
+double resident_mib()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2)
+        return 0.0;
+    return fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+int station_count_of(int argc, char** argv)
+{
+    if (argc < 2)
+        return default_station_count;
+    char* end = nullptr;
+    const long count = std::strtol(argv[1], &end, 10);
+    if (*argv[1] == '\0' || *end != '\0' || count < 1 || count > most_stations)
+        return 0;
+    return static_cast<int>(count);
 }
 
 } // namespace
@@ -113,12 +173,17 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int station_count = station_count_of(argc, argv);
+    if (station_count == 0) {
+        std::fprintf(stderr, "usage: %s [stations 1..%d, default %d]\n", argv[0], most_stations, default_station_count);
+        return 2;
+    }
     QApplication app(argc, argv);
     std::mt19937 random(1942);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("zorvan.mdb"));
-    if (!make_station_file(path, random)) {
+    if (!make_station_file(path, station_count, random)) {
         std::fprintf(stderr, "could not make the station file\n");
         return 1;
     }
@@ -140,6 +205,8 @@ int main(int argc, char** argv)
     window.show();
     QApplication::processEvents();
     const double open_ms = milliseconds(Clock::now() - open_start);
+    const double open_peak_mib = peak_memory_mib();
+    const double shown_mib = resident_mib();
 
     // The first frame also sorts the list by frequency, from the table's own order.
     window.link().state().Buffer = frame_at(9450.0);
@@ -154,15 +221,31 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     const double repaint_ms = milliseconds(Clock::now() - repaint_start);
 
-    const double peak_mib = static_cast<double>(peak_memory_kib()) / 1024.0;
+    const auto edits = frames_after_edits(window.link(), store, random);
+    if (edits.empty()) {
+        std::fprintf(stderr, "could not write an edit\n");
+        return 1;
+    }
+    const double edit_goal_ms = station_count > default_station_count ? 2.0 : 1.0;
+
+    const auto name_sort_start = Clock::now();
+    store.sort(QStringLiteral("station, QRG ASC"));
+    const double name_sort_ms = milliseconds(Clock::now() - name_sort_start);
+    const double steady_mib = resident_mib();
+
     std::printf("stations                      %d\n", store.size());
     std::printf("open and show the window      %8.1f ms  (goal <= 500 ms)\n", open_ms);
     std::printf("  of which reading the file   %8.1f ms\n", load_ms);
+    std::printf("memory once shown             %8.1f MB  (peak so far %.1f MB)\n", shown_mib, open_peak_mib);
     std::printf("status frame, list stays      %8.3f ms  (median of %d)\n", median(baseline), frame_count);
     std::printf("status frame, list follows    %8.3f ms  (median of %d)\n", median(following), frame_count);
     std::printf("locate (the difference)       %8.3f ms  (goal <= 1 ms)\n", locate_ms);
-    std::printf("first frame, sorts the list   %8.3f ms\n", first_locate_ms);
+    std::printf("first frame, sorts the list   %8.3f ms  (goal <= 50 ms)\n", first_locate_ms);
+    std::printf("status frame after an edit    %8.3f ms  (median of %d, max %.3f; goal <= %.0f ms)\n", median(edits),
+                edit_count, *std::max_element(edits.begin(), edits.end()), edit_goal_ms);
+    std::printf("first sort by name            %8.1f ms  (goal <= 500 ms)\n", name_sort_ms);
     std::printf("repaint after the last frame  %8.3f ms\n", repaint_ms);
-    std::printf("peak memory                   %8.1f MB  (goal <= 100 MB)\n", peak_mib);
+    std::printf("steady memory, at the end     %8.1f MB\n", steady_mib);
+    std::printf("peak memory                   %8.1f MB  (goal <= 100 MB)\n", peak_memory_mib());
     return 0;
 }

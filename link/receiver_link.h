@@ -38,6 +38,8 @@ public:
     // The station list's locate runs inside the handling of a status frame, before the
     // frame is shown: a hook, not a notification.
     void set_locate_hook(std::function<void()> hook);
+    // The clock the link runs on, for clients that pace their own work by it.
+    EventLoop& loop() { return m_loop; }
 
     // Operator actions. None writes to the port: they queue for the next command phase.
     // Queue through these, not by setting the state, so the link knows a command is newer

@@ -354,8 +354,7 @@ void StationSection::locate(const QString& frequency_text)
     m_db_aktiv->setChecked(false);
     change_records([&] {
         m_store.sort(QStringLiteral("QRG ASC"));
-        m_store.move_first();
-        m_store.find(QStringLiteral("QRG >=%1").arg(*whole));
+        m_store.find_from_first(QStringLiteral("QRG >=%1").arg(*whole));
     });
     m_db_aktiv->setChecked(was_pressed);
 }

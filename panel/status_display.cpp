@@ -36,9 +36,12 @@ QString level_text(double level)
 
 } // namespace
 
-StatusDisplay::StatusDisplay(const Controls& controls, const ColourSet& colours)
-    : m_controls(controls), m_colours(colours), m_notify(&QAccessible::updateAccessibility)
+StatusDisplay::StatusDisplay(const Controls& controls, const ColourSet& colours, EventLoop& loop)
+    : m_controls(controls), m_colours(colours), m_notify(&QAccessible::updateAccessibility),
+      m_loop(loop), m_frame(loop.create_timer(frame_interval))
 {
+    m_frame->set_single_shot(true);
+    m_frame->on_tick([this] { release_paints(); });
 }
 
 void StatusDisplay::show_status(const StatusFrame& frame)
@@ -61,24 +64,88 @@ void StatusDisplay::light_key(const Keys& keys, const QString& digit, bool nine_
 
 void StatusDisplay::show_level(const QString& reply)
 {
+    show_level_values(reply);
+    paint_when_due();
+}
+
+void StatusDisplay::show_level_values(const QString& reply)
+{
     ++m_peak_age;
     m_level = decode_level(reply).level;
-    m_controls.bar->setValue(std::clamp(static_cast<int>(std::lround(m_level)), 0, bar_maximum));
+    show_bar(std::clamp(static_cast<int>(std::lround(m_level)), 0, bar_maximum));
     if (m_level >= tx_level) {
-        show_value(*m_controls.level, QStringLiteral("TX"));
+        show_level_text(QStringLiteral("TX"));
         m_peak_age = peak_age_after_tx;
         return;
     }
-    show_value(*m_controls.level, level_text(m_level));
+    show_level_text(level_text(m_level));
     const auto held = held_maximum();
     if (!held || m_level > *held) {
-        set_frame_caption(*m_controls.peak, m_controls.level->text() + peak_suffix);
+        show_peak(m_controls.level->text() + peak_suffix);
         m_peak_age = 1;
     }
     if (m_peak_age > peak_lifetime) {
         m_peak_age = 1;
-        set_frame_caption(*m_controls.peak, peak_reset);
+        show_peak(peak_reset);
     }
+}
+
+void StatusDisplay::show_bar(int value)
+{
+    if (m_controls.bar->value() == value)
+        return;
+    hold_paint(*m_controls.bar);
+    m_controls.bar->setValue(value);
+}
+
+void StatusDisplay::show_level_text(const QString& text)
+{
+    if (m_controls.level->text() == text)
+        return;
+    hold_paint(*m_controls.level);
+    show_value(*m_controls.level, text);
+}
+
+void StatusDisplay::show_peak(const QString& caption)
+{
+    if (m_controls.peak->title() == caption)
+        return;
+    hold_paint(*m_controls.peak);
+    set_frame_caption(*m_controls.peak, caption);
+}
+
+// A widget with updates disabled skips the paint its change asks for (a progress bar's
+// would even run at once); enabling them again asks for one deferred paint, which Qt
+// merges with the other widgets' into one paint of the window.
+void StatusDisplay::hold_paint(QWidget& widget)
+{
+    if (!widget.updatesEnabled())
+        return;
+    widget.setUpdatesEnabled(false);
+    m_held.emplace_back(&widget);
+}
+
+void StatusDisplay::paint_when_due()
+{
+    if (m_held.empty() || m_frame->is_running())
+        return;
+    const auto since = m_last_release ? m_loop.now() - *m_last_release : std::chrono::nanoseconds(frame_interval);
+    if (since >= frame_interval) {
+        release_paints();
+        return;
+    }
+    m_frame->set_interval(std::chrono::ceil<std::chrono::milliseconds>(frame_interval - since));
+    m_frame->start();
+}
+
+void StatusDisplay::release_paints()
+{
+    for (const auto& widget : m_held) {
+        if (widget)
+            widget->setUpdatesEnabled(true);
+    }
+    m_held.clear();
+    m_last_release = m_loop.now();
 }
 
 void StatusDisplay::show_value(QLabel& label, const QString& value)

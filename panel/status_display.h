@@ -1,13 +1,19 @@
 #pragma once
 
 #include "colours.h"
+#include "event_loop.h"
 #include "protocol.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QAccessibleEvent;
 class QGroupBox;
@@ -20,8 +26,15 @@ namespace zorvan {
 // What the receiver reports, as the operator sees it: the frequency display, the green
 // mode and bandwidth keys, the level readout with its bar, and the peak hold kept in the
 // caption of the peak frame.
+//
+// A level reading's changes land in the widgets at once, but reach the screen together
+// in one deferred paint, at most once a frame: at the link's poll rate, painting each
+// change on its own cost more than the link itself.
 class StatusDisplay {
 public:
+    // The shortest time between two paints of the level widgets (about 30 a second).
+    static constexpr std::chrono::milliseconds frame_interval{33};
+
     using Keys = std::array<QPushButton*, 8>; // in the order of the digits "1" ... "8"
 
     struct Controls {
@@ -33,7 +46,8 @@ public:
         Keys bandwidth_keys{};
     };
 
-    StatusDisplay(const Controls& controls, const ColourSet& colours);
+    // The loop paces the paints of the level widgets.
+    StatusDisplay(const Controls& controls, const ColourSet& colours, EventLoop& loop);
 
     void show_status(const StatusFrame& frame);
     void show_level(const QString& reply);
@@ -51,12 +65,26 @@ private:
     std::optional<double> held_maximum() const;
     // Shows a new value in a display label and tells a screen reader its name changed.
     void show_value(QLabel& label, const QString& value);
+    void show_level_values(const QString& reply);
+    void show_level_text(const QString& text);
+    void show_peak(const QString& caption);
+    void show_bar(int value);
+    // Keeps a changed widget from painting until the changes of the reading are done.
+    void hold_paint(QWidget& widget);
+    // Lets the held widgets paint, together: now when the last paint is a frame ago,
+    // else once it is.
+    void paint_when_due();
+    void release_paints();
 
     Controls m_controls;
     const ColourSet& m_colours;
     int m_peak_age = 1;
     double m_level = 0.0;
     AccessibilityNotifier m_notify;
+    EventLoop& m_loop;
+    std::unique_ptr<Timer> m_frame;
+    std::vector<QPointer<QWidget>> m_held;
+    std::optional<std::chrono::nanoseconds> m_last_release;
 };
 
 } // namespace zorvan

@@ -78,7 +78,7 @@ Ulmat::Ulmat(Receiver& receiver, QWidget* parent)
         shown.mode_keys[k] = control<QPushButton>(mode_key_names[k]);
         shown.bandwidth_keys[k] = control<QPushButton>(bandwidth_key_names[k]);
     }
-    m_status = std::make_unique<StatusDisplay>(shown, m_colours);
+    m_status = std::make_unique<StatusDisplay>(shown, m_colours, m_link.loop());
 
     m_key_preview = new KeyPreview([this](int code) { Ulmat_KeyDown(code); }, this);
     wire_keys();

@@ -35,6 +35,7 @@ void RecordSet::assign(std::vector<Entry> entries)
 {
     m_slots.clear();
     m_order.clear();
+    m_displaced.clear();
     m_slots.reserve(entries.size());
     m_order.reserve(entries.size());
     append(std::move(entries));
@@ -84,17 +85,66 @@ void RecordSet::sort(const SortOrder& order)
     // station list asks for it after every status frame.
     if (is_sorted_by(order))
         return;
+    if (const auto move = single_move(order)) {
+        move_into_place(*move);
+        return;
+    }
     const Bookmark kept = bookmark();
-    std::sort(m_order.begin(), m_order.end(), [&](int left, int right) {
-        for (const SortKey& key : order) {
-            const int result = compare(left, right, key);
-            if (result != 0)
-                return key.descending ? result > 0 : result < 0;
-        }
-        return left < right;
-    });
+    std::sort(m_order.begin(), m_order.end(), [&](int left, int right) { return less(left, right, order); });
     m_sorted_by = order;
+    m_displaced.clear();
     m_position = kept.is_valid() ? position_of_id(static_cast<int>(kept.id)) : size();
+}
+
+std::optional<RecordSet::RowMove> RecordSet::single_move(const SortOrder& order)
+{
+    if (m_sorted_by != order || m_displaced.size() != 1)
+        return std::nullopt;
+    const int id = m_displaced.front();
+    const int from = position_of_id(id);
+    if (from == size())
+        return std::nullopt;
+    // The others stand in order: halving among them finds the place, counted without
+    // the record itself.
+    const auto before = m_order.begin() + from;
+    const auto below = [&](int other, int moved) { return less(other, moved, order); };
+    const int ahead = static_cast<int>(std::lower_bound(m_order.begin(), before, id, below) - m_order.begin());
+    if (ahead < from)
+        return RowMove{from, ahead};
+    const int behind = static_cast<int>(std::lower_bound(before + 1, m_order.end(), id, below) - m_order.begin());
+    return RowMove{from, behind - 1};
+}
+
+void RecordSet::move_into_place(const RowMove& move)
+{
+    const auto first = m_order.begin();
+    if (move.to < move.from)
+        std::rotate(first + move.to, first + move.from, first + move.from + 1);
+    else
+        std::rotate(first + move.from, first + move.from + 1, first + move.to + 1);
+    if (m_position == move.from)
+        m_position = move.to;
+    else if (move.from < m_position && m_position <= move.to)
+        --m_position;
+    else if (move.to <= m_position && m_position < move.from)
+        ++m_position;
+    m_displaced.clear();
+}
+
+bool RecordSet::less(int left, int right, const SortOrder& order)
+{
+    for (const SortKey& key : order) {
+        const int result = compare(left, right, key);
+        if (result != 0)
+            return key.descending ? result > 0 : result < 0;
+    }
+    return left < right;
+}
+
+void RecordSet::displace(int id)
+{
+    if (std::find(m_displaced.begin(), m_displaced.end(), id) == m_displaced.end())
+        m_displaced.push_back(id);
 }
 
 void RecordSet::find_qrg_at_least(qint64 khz)
@@ -122,10 +172,10 @@ void RecordSet::append(std::vector<Entry> entries)
 
 int RecordSet::add_new()
 {
+    displace(static_cast<int>(m_slots.size()));
     m_order.push_back(static_cast<int>(m_slots.size()));
     m_slots.push_back(Slot{});
     m_position = size() - 1;
-    m_sorted_by.reset();
     return m_position;
 }
 
@@ -137,7 +187,7 @@ void RecordSet::store_current(const StationRecord& record, qint64 rowid)
     if (changed.entry.record.Station != record.Station)
         changed.name_key.reset();
     changed.entry = Entry{record, rowid};
-    m_sorted_by.reset();
+    displace(id_at(m_position));
 }
 
 void RecordSet::remove_at(int position)
@@ -146,7 +196,9 @@ void RecordSet::remove_at(int position)
         return;
     const bool was_current = position == m_position;
     // The slot stays so that ids, and the bookmarks made of them, never change hands.
-    slot(id_at(position)) = Slot{};
+    const int id = id_at(position);
+    slot(id) = Slot{};
+    std::erase(m_displaced, id);
     m_order.erase(m_order.begin() + position);
     if (m_position > position)
         --m_position;
@@ -188,7 +240,7 @@ const QCollatorSortKey& RecordSet::name_key(int id)
 
 bool RecordSet::sorted_by_rising_qrg() const
 {
-    return m_sorted_by && !m_sorted_by->empty() && m_sorted_by->front() == SortKey{StationField::QRG, false};
+    return m_displaced.empty() && m_sorted_by && !m_sorted_by->empty() && m_sorted_by->front() == SortKey{StationField::QRG, false};
 }
 
 } // namespace zorvan

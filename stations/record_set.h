@@ -44,7 +44,15 @@ public:
     void go_to_position(int position);
     void move_first();
     // Whether the records stand in this order and nothing has disturbed it since.
-    bool is_sorted_by(const SortOrder& order) const { return m_sorted_by == order; }
+    bool is_sorted_by(const SortOrder& order) const { return m_sorted_by == order && m_displaced.empty(); }
+    // A row that sort(order) would move on its own, the others standing in order.
+    struct RowMove {
+        int from = 0;
+        int to = 0; // its position once moved
+    };
+    // The one move that brings the records into this order after a single record was
+    // added or changed; none when sort(order) has more to do than that.
+    std::optional<RowMove> single_move(const SortOrder& order);
     // Re-orders; the current record stays current.
     void sort(const SortOrder& order);
     int position_of(Bookmark bookmark) const;
@@ -72,6 +80,12 @@ private:
     const Slot& slot(int id) const { return m_slots[static_cast<std::size_t>(id)]; }
     int position_of_id(int id) const;
     int compare(int left, int right, const SortKey& key);
+    bool less(int left, int right, const SortOrder& order);
+    // Takes the record displaced from its place out of the order and puts it back where
+    // the order wants it.
+    void move_into_place(const RowMove& move);
+    // Notes a record that may no longer stand where the order wants it.
+    void displace(int id);
     const QCollatorSortKey& name_key(int id);
     bool sorted_by_rising_qrg() const;
 
@@ -79,8 +93,9 @@ private:
     std::vector<int> m_order;
     int m_position = 0;
     QCollator m_collator;
-    // The order the records stand in, while no change has disturbed it.
+    // The order the records stand in, apart from the displaced ones.
     std::optional<SortOrder> m_sorted_by;
+    std::vector<int> m_displaced;
 };
 
 } // namespace zorvan

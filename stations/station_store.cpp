@@ -297,6 +297,16 @@ bool StationStore::sort(const QString& text)
         return false;
     if (m_set.is_sorted_by(*order))
         return true;
+    // After an edit or an add only that record is out of place: one row moves.
+    if (const auto move = m_set.single_move(*order)) {
+        const bool moves = move->from != move->to;
+        if (moves)
+            emit about_to_move(move->from, move->to);
+        m_set.sort(*order);
+        if (moves)
+            emit moved();
+        return true;
+    }
     emit about_to_reset();
     m_set.sort(*order);
     emit reset_done();
@@ -304,16 +314,18 @@ bool StationStore::sort(const QString& text)
 }
 
 // Every move of the current record goes through here: a new record that was never
-// written is dropped when it is left, and the change is announced once.
+// written is dropped when it is left, and the change is announced once. A move that
+// passes through another record on its way is a change even when it ends where it began.
 template <typename Move>
-void StationStore::move(Move&& how)
+void StationStore::move(Move&& how, bool passes_another)
 {
     const Bookmark before = m_set.bookmark();
     const bool leaving_new = m_set.current_is_new();
     how();
-    if (m_set.bookmark() == before)
+    const bool left = m_set.bookmark() != before;
+    if (!left && !passes_another)
         return;
-    if (leaving_new)
+    if (left && leaving_new)
         drop_unwritten(before);
     emit current_changed();
 }
@@ -347,6 +359,21 @@ bool StationStore::find(const QString& criterion)
     if (!khz)
         return false;
     move([&] { m_set.find_qrg_at_least(*khz); });
+    return true;
+}
+
+bool StationStore::find_from_first(const QString& criterion)
+{
+    const auto khz = parse_find_criterion(criterion);
+    if (!khz)
+        return false;
+    const bool passes_first = !m_set.empty() && m_set.position() != 0;
+    move(
+        [&] {
+            m_set.move_first();
+            m_set.find_qrg_at_least(*khz);
+        },
+        passes_first);
     return true;
 }
 

@@ -65,6 +65,10 @@ public:
     void go_to_position(int position);
     void move_first();
     bool find(const QString& criterion);
+    // move_first() and then find(criterion), with the record found worked out first so
+    // that the current record moves once; leaving a record other than the first still
+    // counts as a change of the current record even when the find comes back to it.
+    bool find_from_first(const QString& criterion);
     // Nothing happens on a file that cannot take changes.
     void add_new();
     // Writes the current record. A new one is written whole from `values`; of one in the
@@ -85,12 +89,15 @@ signals:
     void about_to_remove(int position);
     void removed();
     void record_changed(int position);
+    // One record moves from `from` to stand at `to`; the others keep their order.
+    void about_to_move(int from, int to);
+    void moved();
     // The current record is now another record (or none).
     void current_changed();
 
 private:
     template <typename Move>
-    void move(Move&& how);
+    void move(Move&& how, bool passes_another = false);
     void drop_unwritten(Bookmark left);
     StoreStatus check_file(const QString& path);
     StoreStatus create_file();

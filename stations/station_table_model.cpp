@@ -49,6 +49,11 @@ StationTableModel::StationTableModel(StationStore& store, QObject* parent)
     connect(&store, &StationStore::about_to_remove, this,
             [this](int position) { beginRemoveRows({}, position, position); });
     connect(&store, &StationStore::removed, this, [this] { endRemoveRows(); });
+    // Qt wants the row a moved row goes before, counted before the move.
+    connect(&store, &StationStore::about_to_move, this, [this](int from, int to) {
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    });
+    connect(&store, &StationStore::moved, this, [this] { endMoveRows(); });
     connect(&store, &StationStore::record_changed, this, [this](int position) {
         emit dataChanged(index(position, 0), index(position, ColumnCount - 1));
     });

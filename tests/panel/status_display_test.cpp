@@ -2,6 +2,7 @@
 #include "panel_fixture.h"
 #include "protocol.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -10,6 +11,20 @@
 namespace zorvan {
 namespace {
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 // Replies reach the display the way the link hands them over: through its hooks.
 class StatusDisplayTest : public PanelTest {
@@ -100,6 +115,37 @@ TEST_F(StatusDisplayTest, a_click_on_the_level_resets_the_peak_unless_the_next_l
     QTest::mouseClick(get("Feldstaerke"), Qt::LeftButton);
     level_reply("x30");
     EXPECT_EQ(peak_caption(), QStringLiteral("60 dBµV Max"));
+}
+
+// Each reading's bar, readout and peak caption reach the screen in one deferred paint,
+// and readings that come faster than a frame paint once, with the latest values.
+TEST_F(StatusDisplayTest, level_readings_paint_together_at_most_once_a_frame)
+{
+    PaintCounter bar_paints(get("Feldstaerke_Bar"));
+    PaintCounter level_paints(get("Feldstaerke"));
+    PaintCounter peak_paints(get("Frame2"));
+    const auto paints = [&] {
+        return std::array{bar_paints.paints, level_paints.paints, peak_paints.paints};
+    };
+
+    level_reply("x20");
+    EXPECT_EQ(paints(), (std::array{0, 0, 0})) << "nothing paints while the reply is handled";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints(), (std::array{1, 1, 1}));
+
+    level_reply("x31");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints(), (std::array{1, 1, 1})) << "within a frame of the last paint";
+    loop.advance(StatusDisplay::frame_interval);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints(), (std::array{2, 2, 2}));
+    EXPECT_EQ(bar(), 62);
+
+    // A reading that changes nothing asks for no paint.
+    loop.advance(StatusDisplay::frame_interval);
+    level_reply("x31");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints(), (std::array{2, 2, 2}));
 }
 
 TEST_F(StatusDisplayTest, a_status_frame_shows_the_frequency_and_lights_its_keys)

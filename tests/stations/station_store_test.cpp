@@ -38,6 +38,34 @@ TEST_F(RecordSetTest, LocateFindsTheFirstStationAtOrAboveTheWholeKilohertz)
     }
 }
 
+// The locate works out the record it ends on before it moves, so the current record
+// changes once; leaving another record for the first one still counts as a change when
+// the find comes back to where it began.
+TEST_F(RecordSetTest, LocatingFromTheFirstMovesTheCurrentRecordOnce)
+{
+    open_with({station("A", 7000), station("B", 8000), station("C", 9000)});
+    ASSERT_TRUE(store.sort(QStringLiteral("QRG ASC")));
+    QSignalSpy changes(&store, &StationStore::current_changed);
+    const struct {
+        int from;
+        qint64 khz;
+        const char* expected;
+        int changes;
+    } cases[] = {
+        {0, 8500, "C", 1}, {2, 7500, "B", 1}, {1, 7500, "B", 1},
+        {0, 7000, "A", 0}, {1, 9500, "<none>", 1}, {3, 9500, "<none>", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.khz);
+        store.go_to_position(c.from);
+        changes.clear();
+        ASSERT_TRUE(store.find_from_first(QStringLiteral("QRG >=%1").arg(c.khz)));
+        EXPECT_EQ(current_name(store), QString::fromLatin1(c.expected));
+        EXPECT_EQ(changes.count(), c.changes);
+    }
+    EXPECT_FALSE(store.find_from_first(QStringLiteral("QRG > 1")));
+}
+
 TEST_F(RecordSetTest, FindStartsAtTheCurrentRecordInAnyOrder)
 {
     open_with({station("low", 7000), station("high", 11700), station("mid", 9450)});

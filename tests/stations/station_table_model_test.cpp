@@ -2,10 +2,13 @@
 #include "store_fixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 
 namespace zorvan {
 namespace {
 
+using testing::current_name;
+using testing::names_in_order;
 using testing::station;
 using testing::StoreFixture;
 
@@ -58,6 +61,55 @@ TEST_F(StationTableModelTest, FollowsEveryChangeOfTheRecordSet)
     EXPECT_EQ(cell(model, 0, 0), "B");
     ASSERT_TRUE(store.append({station("E", 5000), station("F", 4000)}).ok);
     EXPECT_EQ(cell(model, 4, 0), "F");
+}
+
+// After an edit or an add, sorting again by the same order moves that one row into its
+// place, where a full sort of the file's records puts it, and the grid hears of one move.
+TEST_F(StationTableModelTest, AnEditedOrAddedRecordMovesAsOneRowToWhereASortPutsIt)
+{
+    const struct {
+        const char* order;
+        int edited;            // position of the record edited, -1: a new one
+        StationRecord values;
+    } cases[] = {
+        {"QRG ASC", 4, station("moved up", 6100)},
+        {"QRG ASC", 0, station("moved down", 9000)},
+        {"QRG ASC", 2, station("stays", 8050)},
+        {"QRG DESC", 1, station("to the end", 100)},
+        {"QRG ASC", -1, station("added", 7500)},
+        {"station, QRG DESC", 3, station("Bremen", 8000)},
+        {"station, QRG ASC", -1, station("Aachen", 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " " + c.values.Station.toStdString());
+        StationStore edited;
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("zorvan.mdb"));
+        ASSERT_TRUE(edited.open(file).ok);
+        ASSERT_TRUE(edited.append({station("Dresden", 6000), station("Berlin", 7000), station("Essen", 8000),
+                                   station("Aalen", 9000), station("Celle", 10000)}).ok);
+        StationTableModel model(edited);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        ASSERT_TRUE(edited.sort(QString::fromLatin1(c.order)));
+        if (c.edited < 0)
+            edited.add_new();
+        else
+            edited.go_to_position(c.edited);
+        ASSERT_TRUE(edited.update(c.values).ok);
+
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+        ASSERT_TRUE(edited.sort(QString::fromLatin1(c.order)));
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_LE(moves.count(), 1);
+        EXPECT_EQ(current_name(edited), c.values.Station) << "the edited record stays current";
+        EXPECT_EQ(cell(model, edited.position(), 0), c.values.Station);
+
+        StationStore reread;
+        ASSERT_TRUE(reread.open(file).ok);
+        ASSERT_TRUE(reread.sort(QString::fromLatin1(c.order)));
+        EXPECT_EQ(names_in_order(edited), names_in_order(reread));
+    }
 }
 
 } // namespace
