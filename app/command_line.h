@@ -15,6 +15,8 @@ struct CommandLine {
     bool open_port = false;        // open the line at start, as a click on the port switch
     QString example_stations;      // a station list to start zorvan.mdb from when there is none
     std::optional<quint16> rigctl_port; // serve Hamlib's network clients on this port
+    bool plot = false;             // open the level plot window at start
+    QString level_log;             // append each level reading to this CSV file
     QString message;       // the help or version text, or what was wrong
 };
 

@@ -1,0 +1,144 @@
+// What the level plot and the level log cost: the simulated receiver at the full poll
+// rate in real time, first alone, then with the plot window shown at its 60-minute span
+// and every reading logged to a file. Prints the CPU this process spends per wall second
+// and the level readings per second of each run, and the memory an hour of readings adds.
+//
+// Usage: level_plot_bench [SECONDS]   (60 by default)
+//
+// Needs a display for the window (xvfb-run, or -platform offscreen).
+
+#include "level_history.h"
+#include "level_log.h"
+#include "level_plot_window.h"
+#include "level_recorder.h"
+#include "prompter.h"
+#include "qt_event_loop.h"
+#include "receiver.h"
+#include "simulated_setup.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+double cpu_seconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The resident set in KiB, from /proc.
+long resident_kib()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+void run_for(int ms)
+{
+    QTimer::singleShot(ms, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+struct Span {
+    double readings_per_second = 0;
+    double cpu_per_second = 0;
+};
+
+Span measure(zorvan::ReceiverLink& link, int seconds)
+{
+    int readings = 0;
+    const auto counting = QObject::connect(&link, &zorvan::ReceiverLink::level_read, [&] { ++readings; });
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu = cpu_seconds();
+    run_for(seconds * 1000);
+    const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+    QObject::disconnect(counting);
+    return {readings / elapsed, (cpu_seconds() - cpu) / elapsed};
+}
+
+class SilentPrompter : public zorvan::Prompter {
+public:
+    bool ask_yes_no(const QString&, const QString&, Default) override { return false; }
+    void report_error(const QString& title, const QString& text) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    }
+};
+
+// The memory an hour of readings at 30 a second adds to the process.
+long hour_of_readings_kib()
+{
+    const long before = resident_kib();
+    auto history = std::make_unique<zorvan::LevelHistory>();
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    for (int k = 0; k < 3600 * 30; ++k)
+        history->add({start + k * 33, static_cast<float>(k % 90), 945000 + (k / 30000), '1', '6'});
+    return resident_kib() - before;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+
+    zorvan::QtEventLoop loop;
+    zorvan::SimulatedSetup sim(loop);
+    sim.receiver.set_drifting(true);
+    zorvan::Receiver receiver(sim.line, loop);
+    receiver.link().rs232_switch_click();
+    run_for(3000);
+    if (!receiver.link().last_frame()) {
+        std::fprintf(stderr, "level_plot_bench: the receiver never answered\n");
+        return 1;
+    }
+    const Span alone = measure(receiver.link(), seconds);
+
+    QTemporaryDir dir;
+    const QString log_path = dir.filePath(QStringLiteral("pegel.csv"));
+    const auto utc_now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    zorvan::LevelHistory history;
+    zorvan::LevelLog log(log_path);
+    zorvan::LevelRecorder recorder(receiver.link(), history, utc_now);
+    recorder.set_log(&log);
+    SilentPrompter prompter;
+    zorvan::LevelPlotWindow plot(history, utc_now, loop, prompter);
+    plot.findChild<QComboBox*>(QStringLiteral("Zeitraum"))->setCurrentIndex(2);
+    plot.show();
+    const Span watched = measure(receiver.link(), seconds);
+    log.flush();
+
+    std::printf("%d s each, simulated receiver at the full poll rate\n", seconds);
+    std::printf("CPU per wall second    %8.4f with plot (60 min) and log, %8.4f without\n", watched.cpu_per_second,
+                alone.cpu_per_second);
+    std::printf("level readings/s       %8.2f with plot and log, %8.2f without (%+.2f %%)\n",
+                watched.readings_per_second, alone.readings_per_second,
+                100.0 * (watched.readings_per_second - alone.readings_per_second) / alone.readings_per_second);
+    std::printf("log file               %8lld bytes, %zu readings held\n", static_cast<long long>(QFile(log_path).size()),
+                history.size());
+    std::printf("an hour of readings    %8.2f MB resident (ring of %zu readings)\n", hour_of_readings_kib() / 1024.0,
+                zorvan::LevelHistory::hour_capacity);
+    return 0;
+}
