@@ -45,7 +45,7 @@ void Console::record_levels(EventLoop& loop, const CommandLine& command, const S
     const auto utc_now = [] { return QDateTime::currentMSecsSinceEpoch(); };
     m_recorder = std::make_unique<LevelRecorder>(m_receiver->link(), m_history, utc_now);
     m_plot = std::make_unique<LevelPlotWindow>(m_history, utc_now, loop, *m_prompter);
-    QObject::connect(m_window.get(), &Ulmat::plot_key_pressed, m_plot.get(), [this] { m_plot->toggle(); });
+    QObject::connect(m_window.get(), &Ulmat::plot_key_pressed, m_plot.get(), [this] { toggle_plot(); });
     QString path = command.level_log;
     if (path.isEmpty())
         path = settings.read_setting(QStringLiteral("Log"), QStringLiteral("Pegel"), setting_missing);
@@ -92,6 +92,17 @@ void Console::start_rigctl(EventLoop& loop, const CommandLine& command, const Se
                                         "keine Anmeldung, jeder dort kann den Empfänger steuern")
                              .arg(address)
                              .arg(m_rigctl->port())});
+}
+
+void Console::toggle_plot()
+{
+    if (!m_plot_placed) {
+        constexpr int gap = 8;
+        const QRect main = m_window->frameGeometry();
+        m_plot->move(main.right() + gap, main.top());
+        m_plot_placed = true;
+    }
+    m_plot->toggle();
 }
 
 void Console::log_line_changes()

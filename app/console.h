@@ -38,6 +38,8 @@ public:
     RigctlServer* rigctl() { return m_rigctl.get(); }
     StationStore& store() { return m_store; }
     LevelPlotWindow& plot_window() { return *m_plot; }
+    // F9 and --plot: opens or closes the plot; it first opens beside the main window.
+    void toggle_plot();
     // The level log, when one is kept.
     LevelLog* level_log() { return m_level_log.get(); }
     const PortSettings& port_settings() const { return m_port_settings; }
@@ -68,6 +70,7 @@ private:
     std::unique_ptr<LevelLog> m_level_log;
     std::unique_ptr<LevelRecorder> m_recorder;
     std::unique_ptr<LevelPlotWindow> m_plot;
+    bool m_plot_placed = false;
 };
 
 } // namespace zorvan

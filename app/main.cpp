@@ -37,11 +37,11 @@ int run_console(int argc, char** argv, const zorvan::CommandLine& command)
     zorvan::QtEventLoop loop;
     zorvan::Console console(loop, command, QCoreApplication::applicationDirPath());
     console.window().show();
+    if (command.plot)
+        console.toggle_plot();
     // A window manager activates a new window; without one (a bare X server) the window
     // asks for the focus itself, so the focus shows where Enter goes from the start.
     console.window().activateWindow();
-    if (command.plot)
-        console.plot_window().show();
     if (command.open_port)
         console.open_port();
     return app.exec();

@@ -83,13 +83,14 @@ TEST_F(LevelPlotConsoleTest, F9OpensAndClosesThePlotWithoutTouchingTheKeys)
     QTest::keyClick(console->window().windowHandle(), Qt::Key_F9);
     EXPECT_TRUE(plot.isVisible());
     EXPECT_EQ(plot.windowTitle(), QStringLiteral("Pegelverlauf"));
+    EXPECT_GT(plot.x(), console->window().frameGeometry().right()) << "beside the main window";
     EXPECT_FALSE(console->receiver().state().command_pending) << "F9 queues no command";
     EXPECT_TRUE(qrg->text().isEmpty());
 
     // From the main window and from the plot window itself.
     QTest::keyClick(console->window().windowHandle(), Qt::Key_F9);
     EXPECT_FALSE(plot.isVisible());
-    plot.toggle();
+    console->toggle_plot();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
     QTest::keyClick(&plot, Qt::Key_F9);
     EXPECT_FALSE(plot.isVisible());
