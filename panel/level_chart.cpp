@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace zorvan {
 
@@ -30,6 +31,8 @@ constexpr int right_margin = 10;
 constexpr int top_margin = 20;    // the change marks' labels
 constexpr int bottom_margin = 20; // the time axis
 constexpr int time_ticks = 6;
+constexpr int label_gap = 4;
+constexpr int label_lines = 2;
 
 // Columns further apart than this are not joined: the port was closed or the poll paused.
 constexpr std::chrono::milliseconds longest_joined_gap{2000};
@@ -199,6 +202,9 @@ void LevelChart::draw_peak(QPainter& painter, const QRect& area, const std::vect
 void LevelChart::draw_changes(QPainter& painter, const QRect& area, qint64 start, qint64 end) const
 {
     const QFontMetrics metrics(font());
+    // Labels of marks close together go on alternate lines instead of over each other.
+    int previous_right = std::numeric_limits<int>::min();
+    int line = 0;
     for (const SettingChange& mark : m_history.changes_between(start, end)) {
         const int x = x_of(mark.utc_ms);
         painter.setPen(change);
@@ -206,7 +212,9 @@ void LevelChart::draw_changes(QPainter& painter, const QRect& area, qint64 start
         const QString label = frequency_khz_text(mark.frequency_10hz, u',');
         const int width = metrics.horizontalAdvance(label);
         const int left = std::clamp(x - width / 2, 0, std::max(0, this->width() - width));
-        painter.drawText(left, area.top() - 5, label);
+        line = left <= previous_right + label_gap ? (line + 1) % label_lines : 0;
+        painter.drawText(left, area.top() - 5 + line * metrics.height(), label);
+        previous_right = left + width;
     }
 }
 
