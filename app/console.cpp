@@ -44,7 +44,8 @@ void Console::record_levels(EventLoop& loop, const CommandLine& command, const S
 {
     const auto utc_now = [] { return QDateTime::currentMSecsSinceEpoch(); };
     m_recorder = std::make_unique<LevelRecorder>(m_receiver->link(), m_history, utc_now);
-    m_plot = std::make_unique<LevelPlotWindow>(m_history, utc_now, loop, *m_prompter);
+    // A window of the main window's: closing the main window still ends the program.
+    m_plot = std::make_unique<LevelPlotWindow>(m_history, utc_now, loop, *m_prompter, m_window.get());
     QObject::connect(m_window.get(), &Ulmat::plot_key_pressed, m_plot.get(), [this] { toggle_plot(); });
     QString path = command.level_log;
     if (path.isEmpty())

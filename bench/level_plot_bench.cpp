@@ -1,7 +1,8 @@
 // What the level plot and the level log cost: the simulated receiver at the full poll
 // rate in real time, first alone, then with the plot window shown at its 60-minute span
 // and every reading logged to a file. Prints the CPU this process spends per wall second
-// and the level readings per second of each run, and the memory an hour of readings adds.
+// and the level readings per second of each run, the memory an hour of readings adds,
+// and what one drawing of the chart over a full hour costs at each span.
 //
 // Usage: level_plot_bench [SECONDS]   (60 by default)
 //
@@ -11,6 +12,7 @@
 #include "level_log.h"
 #include "level_plot_window.h"
 #include "level_recorder.h"
+#include "poll_rate_span.h"
 #include "prompter.h"
 #include "qt_event_loop.h"
 #include "receiver.h"
@@ -21,10 +23,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
-#include <QTimer>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,15 +33,11 @@
 #include <memory>
 #include <string>
 
-namespace {
+using zorvan::bench::measure;
+using zorvan::bench::run_for;
+using zorvan::bench::Span;
 
-double cpu_seconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+namespace {
 
 // The resident set in KiB, from /proc.
 long resident_kib()
@@ -53,30 +49,6 @@ long resident_kib()
     return 0;
 }
 
-void run_for(int ms)
-{
-    QTimer::singleShot(ms, QCoreApplication::instance(), &QCoreApplication::quit);
-    QCoreApplication::exec();
-}
-
-struct Span {
-    double readings_per_second = 0;
-    double cpu_per_second = 0;
-};
-
-Span measure(zorvan::ReceiverLink& link, int seconds)
-{
-    int readings = 0;
-    const auto counting = QObject::connect(&link, &zorvan::ReceiverLink::level_read, [&] { ++readings; });
-    QElapsedTimer wall;
-    wall.start();
-    const double cpu = cpu_seconds();
-    run_for(seconds * 1000);
-    const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
-    QObject::disconnect(counting);
-    return {readings / elapsed, (cpu_seconds() - cpu) / elapsed};
-}
-
 class SilentPrompter : public zorvan::Prompter {
 public:
     bool ask_yes_no(const QString&, const QString&, Default) override { return false; }
@@ -86,15 +58,28 @@ public:
     }
 };
 
-// The memory an hour of readings at 30 a second adds to the process.
-long hour_of_readings_kib()
+// An hour of readings at 30 a second, ending now.
+void fill_hour(zorvan::LevelHistory& history)
 {
-    const long before = resident_kib();
-    auto history = std::make_unique<zorvan::LevelHistory>();
-    const qint64 start = QDateTime::currentMSecsSinceEpoch();
-    for (int k = 0; k < 3600 * 30; ++k)
-        history->add({start + k * 33, static_cast<float>(k % 90), 945000 + (k / 30000), '1', '6'});
-    return resident_kib() - before;
+    constexpr int readings = 3600 * 30;
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() - readings * 33LL;
+    for (int k = 0; k < readings; ++k)
+        history.add({start + k * 33LL, static_cast<float>(k % 90), 945000 + (k / 30000), '1', '6'});
+}
+
+// Milliseconds one drawing of a 700 × 300 chart over a full hour of readings takes.
+double draw_ms(const zorvan::LevelHistory& history, std::chrono::minutes span)
+{
+    constexpr int draws = 50;
+    zorvan::LevelChart chart(history, [] { return QDateTime::currentMSecsSinceEpoch(); });
+    chart.resize(700, 300);
+    chart.set_span(span);
+    QImage image(chart.size(), QImage::Format_RGB32);
+    QElapsedTimer wall;
+    wall.start();
+    for (int k = 0; k < draws; ++k)
+        chart.render(&image);
+    return static_cast<double>(wall.nsecsElapsed()) / 1e6 / draws;
 }
 
 } // namespace
@@ -114,7 +99,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "level_plot_bench: the receiver never answered\n");
         return 1;
     }
-    const Span alone = measure(receiver.link(), seconds);
+    const Span alone = measure(receiver.link(), seconds, [] {});
 
     QTemporaryDir dir;
     const QString log_path = dir.filePath(QStringLiteral("pegel.csv"));
@@ -127,7 +112,7 @@ int main(int argc, char** argv)
     zorvan::LevelPlotWindow plot(history, utc_now, loop, prompter);
     plot.findChild<QComboBox*>(QStringLiteral("Zeitraum"))->setCurrentIndex(2);
     plot.show();
-    const Span watched = measure(receiver.link(), seconds);
+    const Span watched = measure(receiver.link(), seconds, [] {});
     log.flush();
 
     std::printf("%d s each, simulated receiver at the full poll rate\n", seconds);
@@ -138,7 +123,13 @@ int main(int argc, char** argv)
                 100.0 * (watched.readings_per_second - alone.readings_per_second) / alone.readings_per_second);
     std::printf("log file               %8lld bytes, %zu readings held\n", static_cast<long long>(QFile(log_path).size()),
                 history.size());
-    std::printf("an hour of readings    %8.2f MB resident (ring of %zu readings)\n", hour_of_readings_kib() / 1024.0,
+    const long before = resident_kib();
+    auto hour = std::make_unique<zorvan::LevelHistory>();
+    fill_hour(*hour);
+    std::printf("an hour of readings    %8.2f MB resident (ring of %zu readings)\n", (resident_kib() - before) / 1024.0,
                 zorvan::LevelHistory::hour_capacity);
+    std::printf("one drawing, full hour %8.3f ms at 1 min, %8.3f ms at 10 min, %8.3f ms at 60 min\n",
+                draw_ms(*hour, std::chrono::minutes(1)), draw_ms(*hour, std::chrono::minutes(10)),
+                draw_ms(*hour, std::chrono::minutes(60)));
     return 0;
 }
