@@ -2,7 +2,8 @@
 // rate in real time, first alone, then with the plot window shown at its 60-minute span
 // and every reading logged to a file. Prints the CPU this process spends per wall second
 // and the level readings per second of each run, the memory an hour of readings adds,
-// and what one drawing of the chart over a full hour costs at each span.
+// and what one drawing of the chart over a full hour, and its min/max reduction alone,
+// cost at each span.
 //
 // Usage: level_plot_bench [SECONDS]   (60 by default)
 //
@@ -27,10 +28,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <string>
 
 using zorvan::bench::measure;
@@ -58,13 +61,20 @@ public:
     }
 };
 
+// A station fading over five minutes with a few dB of flutter on top.
+double fading(int k)
+{
+    constexpr double readings_per_fade = 30.0 * 300;
+    return 40 + 30 * std::sin(2 * std::numbers::pi * k / readings_per_fade) + k % 5;
+}
+
 // An hour of readings at 30 a second, ending now.
 void fill_hour(zorvan::LevelHistory& history)
 {
     constexpr int readings = 3600 * 30;
     const qint64 start = QDateTime::currentMSecsSinceEpoch() - readings * 33LL;
     for (int k = 0; k < readings; ++k)
-        history.add({start + k * 33LL, static_cast<float>(k % 90), 945000 + (k / 30000), '1', '6'});
+        history.add({start + k * 33LL, static_cast<float>(fading(k)), 945000 + (k / 30000), '1', '6'});
 }
 
 // Milliseconds one drawing of a 700 × 300 chart over a full hour of readings takes.
@@ -80,6 +90,20 @@ double draw_ms(const zorvan::LevelHistory& history, std::chrono::minutes span)
     for (int k = 0; k < draws; ++k)
         chart.render(&image);
     return static_cast<double>(wall.nsecsElapsed()) / 1e6 / draws;
+}
+
+// Microseconds one reduction of a full hour to 700 columns takes.
+double reduce_us(const zorvan::LevelHistory& history, std::chrono::minutes span)
+{
+    constexpr int reductions = 200;
+    const qint64 end = QDateTime::currentMSecsSinceEpoch();
+    const qint64 start = end - std::chrono::duration_cast<std::chrono::milliseconds>(span).count();
+    QElapsedTimer wall;
+    wall.start();
+    std::size_t filled = 0;
+    for (int k = 0; k < reductions; ++k)
+        filled += history.columns(start, end, 700).size();
+    return filled == 0 ? 0.0 : static_cast<double>(wall.nsecsElapsed()) / 1e3 / reductions;
 }
 
 } // namespace
@@ -131,5 +155,8 @@ int main(int argc, char** argv)
     std::printf("one drawing, full hour %8.3f ms at 1 min, %8.3f ms at 10 min, %8.3f ms at 60 min\n",
                 draw_ms(*hour, std::chrono::minutes(1)), draw_ms(*hour, std::chrono::minutes(10)),
                 draw_ms(*hour, std::chrono::minutes(60)));
+    std::printf("min/max of 700 columns %8.1f us at 1 min, %8.1f us at 10 min, %8.1f us at 60 min\n",
+                reduce_us(*hour, std::chrono::minutes(1)), reduce_us(*hour, std::chrono::minutes(10)),
+                reduce_us(*hour, std::chrono::minutes(60)));
     return 0;
 }
