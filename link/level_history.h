@@ -59,7 +59,6 @@ public:
     void add(LevelReading reading);
 
     std::size_t size() const { return static_cast<std::size_t>(m_next - m_first); }
-    std::size_t capacity() const { return m_ring.size(); }
     // 0 is the oldest reading held.
     const LevelReading& at(std::size_t index) const { return slot(m_first + index); }
 

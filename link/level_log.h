@@ -35,7 +35,6 @@ public:
     LevelLog(const LevelLog&) = delete;
     LevelLog& operator=(const LevelLog&) = delete;
 
-    const QString& path() const { return m_path; }
     void append(const LevelReading& reading);
     // Waits until every line appended so far is written (or the log failed).
     void flush();

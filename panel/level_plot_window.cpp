@@ -75,9 +75,6 @@ LevelPlotWindow::LevelPlotWindow(const LevelHistory& history, LevelChart::UtcClo
     connect(save_csv, &QPushButton::clicked, this, [this] { CSV_speichern_Click(); });
     connect(m_chart, &LevelChart::hovered, m_point, &QLabel::setText);
     m_refresh->on_tick([this] { m_chart->update(); });
-    m_choose_file = [this](const QString& caption, const QString& filter) {
-        return QFileDialog::getSaveFileName(this, caption, QString(), filter);
-    };
     set_refresh_interval();
 }
 
@@ -158,9 +155,14 @@ bool LevelPlotWindow::save_csv(const QString& path, QString& error) const
     return true;
 }
 
+QString LevelPlotWindow::choose_file(const QString& caption, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(this, caption, QString(), filter);
+}
+
 void LevelPlotWindow::Bild_speichern_Click()
 {
-    const QString path = m_choose_file(QStringLiteral("Pegelverlauf als Bild speichern"),
+    const QString path = choose_file(QStringLiteral("Pegelverlauf als Bild speichern"),
                                        QStringLiteral("PNG-Bild (*.png)"));
     QString error;
     if (!path.isEmpty() && !save_png(path, error))
@@ -169,7 +171,7 @@ void LevelPlotWindow::Bild_speichern_Click()
 
 void LevelPlotWindow::CSV_speichern_Click()
 {
-    const QString path = m_choose_file(QStringLiteral("Gezeigten Zeitraum als CSV speichern"),
+    const QString path = choose_file(QStringLiteral("Gezeigten Zeitraum als CSV speichern"),
                                        QStringLiteral("CSV-Datei (*.csv)"));
     QString error;
     if (!path.isEmpty() && !save_csv(path, error))

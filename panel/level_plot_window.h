@@ -5,7 +5,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -21,14 +20,10 @@ class Prompter;
 class LevelPlotWindow : public QWidget {
     Q_OBJECT
 public:
-    // Asks for the file to save to; an empty answer saves nothing.
-    using FileChooser = std::function<QString(const QString& caption, const QString& filter)>;
-
     LevelPlotWindow(const LevelHistory& history, LevelChart::UtcClock clock, EventLoop& loop, Prompter& prompter,
                     QWidget* parent = nullptr);
     ~LevelPlotWindow() override;
 
-    void set_file_chooser(FileChooser chooser) { m_choose_file = std::move(chooser); }
     // Shows a hidden window, hides a shown one.
     void toggle();
 
@@ -49,6 +44,8 @@ private:
     // How often the chart is drawn anew: about once a column, between 5 times a second
     // and once a second.
     void set_refresh_interval();
+    // Asks for the file to save to; an empty answer saves nothing.
+    QString choose_file(const QString& caption, const QString& filter);
 
     const LevelHistory& m_history;
     Prompter& m_prompter;
@@ -56,7 +53,6 @@ private:
     QComboBox* m_span = nullptr;
     QLabel* m_point = nullptr;
     std::unique_ptr<Timer> m_refresh;
-    FileChooser m_choose_file;
 };
 
 } // namespace zorvan
