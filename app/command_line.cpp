@@ -89,7 +89,13 @@ CommandLine parse_command_line(const QStringList& arguments)
     const QCommandLineOption rigctl(QStringLiteral("rigctl"),
                                     QStringLiteral("Hamlib-Programmen (Modell 2, NET rigctl) den Empfänger über diesen TCP-Port anbieten."),
                                     QStringLiteral("PORT"));
-    parser.addOptions({help, version, ini, simulator, open_port, examples, data_home, check, rigctl});
+    const QCommandLineOption plot(QStringLiteral("plot"),
+                                  QStringLiteral("Das Fenster Pegelverlauf gleich beim Start öffnen (wie F9)."));
+    const QCommandLineOption level_log(QStringLiteral("level-log"),
+                                       QStringLiteral("Jede Pegelmessung als CSV-Zeile an diese Datei anhängen "
+                                                      "(statt [Log] Pegel= der Einstellungsdatei)."),
+                                       QStringLiteral("DATEI"));
+    parser.addOptions({help, version, ini, simulator, open_port, examples, data_home, check, rigctl, plot, level_log});
 
     CommandLine result;
     QStringList argv = without_qt_options(arguments);
@@ -109,6 +115,13 @@ CommandLine parse_command_line(const QStringList& arguments)
     result.open_port = parser.isSet(open_port);
     result.example_stations = parser.value(examples);
     result.data_home = parser.isSet(data_home);
+    result.plot = parser.isSet(plot);
+    result.level_log = parser.value(level_log);
+    if (parser.isSet(level_log) && result.level_log.isEmpty()) {
+        result.action = CommandLine::Action::Error;
+        result.message = QStringLiteral("--level-log: der Name der Datei fehlt");
+        return result;
+    }
     if (parser.isSet(rigctl)) {
         bool ok = false;
         const uint port = parser.value(rigctl).toUInt(&ok);

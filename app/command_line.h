@@ -16,6 +16,8 @@ struct CommandLine {
     QString example_stations;      // a station list to start zorvan.mdb from when there is none
     bool data_home = false;        // work in $XDG_DATA_HOME/zorvan, as the menu entry does
     std::optional<quint16> rigctl_port; // serve Hamlib's network clients on this port
+    bool plot = false;             // open the level plot window at start
+    QString level_log;             // append each level reading to this CSV file
     QString message;       // the help or version text, or what was wrong
 };
 

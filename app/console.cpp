@@ -40,6 +40,28 @@ Console::Console(EventLoop& loop, const CommandLine& command, const QString& exe
     m_prompter = std::make_unique<MessageBoxPrompter>(m_window.get());
     open_stations(command);
     start_rigctl(loop, command, settings);
+    record_levels(loop, command, settings);
+}
+
+void Console::record_levels(EventLoop& loop, const CommandLine& command, const SettingsFile& settings)
+{
+    const auto utc_now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    m_recorder = std::make_unique<LevelRecorder>(m_receiver->link(), m_history, utc_now);
+    // A window of the main window's: closing the main window still ends the program.
+    m_plot = std::make_unique<LevelPlotWindow>(m_history, utc_now, loop, *m_prompter, m_window.get());
+    QObject::connect(m_window.get(), &Ulmat::plot_key_pressed, m_plot.get(), [this] { toggle_plot(); });
+    QString path = command.level_log;
+    if (path.isEmpty())
+        path = settings.read_setting(QStringLiteral("Log"), QStringLiteral("Pegel"), setting_missing);
+    if (path == setting_missing || path.isEmpty())
+        return;
+    m_level_log = std::make_unique<LevelLog>(path);
+    // The writing thread reports; the message shows once, on the window thread.
+    QObject::connect(m_level_log.get(), &LevelLog::failed, m_window.get(), [this](const QString& message) {
+        report_problems({message});
+        m_prompter->report_error(QStringLiteral("Pegel-Log"), message);
+    });
+    m_recorder->set_log(m_level_log.get());
 }
 
 void Console::start_rigctl(EventLoop& loop, const CommandLine& command, const SettingsFile& settings)
@@ -76,6 +98,17 @@ void Console::start_rigctl(EventLoop& loop, const CommandLine& command, const Se
                              .arg(m_rigctl->port())});
 }
 
+void Console::toggle_plot()
+{
+    if (!m_plot_placed) {
+        constexpr int gap = 8;
+        const QRect main = m_window->frameGeometry();
+        m_plot->move(main.right() + gap, main.top());
+        m_plot_placed = true;
+    }
+    m_plot->toggle();
+}
+
 void Console::log_line_changes()
 {
     ReceiverLink& link = m_receiver->link();
@@ -90,6 +123,9 @@ Console::~Console()
     // The server, the section and the window talk to the receiver, the store and the
     // port: they go first.
     m_rigctl.reset();
+    m_plot.reset();
+    m_recorder.reset();
+    m_level_log.reset();
     m_stations.reset();
     m_window.reset();
 }

@@ -2,6 +2,10 @@
 
 #include "command_line.h"
 #include "event_loop.h"
+#include "level_history.h"
+#include "level_log.h"
+#include "level_plot_window.h"
+#include "level_recorder.h"
 #include "prompter.h"
 #include "receiver.h"
 #include "rigctl_server.h"
@@ -33,6 +37,11 @@ public:
     // The network server, when one runs.
     RigctlServer* rigctl() { return m_rigctl.get(); }
     StationStore& store() { return m_store; }
+    LevelPlotWindow& plot_window() { return *m_plot; }
+    // F9 and --plot: opens or closes the plot; it first opens beside the main window.
+    void toggle_plot();
+    // The level log, when one is kept.
+    LevelLog* level_log() { return m_level_log.get(); }
     const PortSettings& port_settings() const { return m_port_settings; }
     // Opens the line as a click on the port switch would.
     void open_port();
@@ -44,6 +53,9 @@ private:
     void start_rigctl(EventLoop& loop, const CommandLine& command, const SettingsFile& settings);
     // One line on standard error, with the time, for each change of the line's state.
     void log_line_changes();
+    // The level history, the plot window that draws it, and the level log when the
+    // command line or the settings name one.
+    void record_levels(EventLoop& loop, const CommandLine& command, const SettingsFile& settings);
 
     std::unique_ptr<QtSerialPort> m_serial;
     std::unique_ptr<SimulatedSetup> m_simulated;
@@ -54,6 +66,11 @@ private:
     std::unique_ptr<MessageBoxPrompter> m_prompter;
     std::unique_ptr<StationSection> m_stations;
     std::unique_ptr<RigctlServer> m_rigctl;
+    LevelHistory m_history;
+    std::unique_ptr<LevelLog> m_level_log;
+    std::unique_ptr<LevelRecorder> m_recorder;
+    std::unique_ptr<LevelPlotWindow> m_plot;
+    bool m_plot_placed = false;
 };
 
 } // namespace zorvan

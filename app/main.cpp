@@ -57,6 +57,8 @@ int run_console(int argc, char** argv, zorvan::CommandLine command)
     zorvan::QtEventLoop loop;
     zorvan::Console console(loop, command, QCoreApplication::applicationDirPath());
     console.window().show();
+    if (command.plot)
+        console.toggle_plot();
     // A window manager activates a new window; without one (a bare X server) the window
     // asks for the focus itself, so the focus shows where Enter goes from the start.
     console.window().activateWindow();

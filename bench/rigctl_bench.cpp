@@ -8,6 +8,7 @@
 //
 // Client and console share this process: the CPU figure includes the client's side.
 
+#include "poll_rate_span.h"
 #include "qt_event_loop.h"
 #include "receiver.h"
 #include "rigctl_server.h"
@@ -18,52 +19,15 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <vector>
 
-namespace {
-
-double cpu_seconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void run_for(int ms)
-{
-    QTimer::singleShot(ms, QCoreApplication::instance(), &QCoreApplication::quit);
-    QCoreApplication::exec();
-}
-
-struct Span {
-    double readings_per_second = 0;
-    double cpu_per_second = 0;
-};
-
-// Level readings and CPU over `seconds` of whatever runs meanwhile.
-template <class During>
-Span measure(zorvan::ReceiverLink& link, int seconds, During during)
-{
-    int readings = 0;
-    const auto counting = QObject::connect(&link, &zorvan::ReceiverLink::level_read, [&] { ++readings; });
-    QElapsedTimer wall;
-    wall.start();
-    const double cpu = cpu_seconds();
-    during();
-    run_for(seconds * 1000);
-    const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
-    QObject::disconnect(counting);
-    return {readings / elapsed, (cpu_seconds() - cpu) / elapsed};
-}
-
-} // namespace
+using zorvan::bench::measure;
+using zorvan::bench::run_for;
+using zorvan::bench::Span;
 
 int main(int argc, char** argv)
 {

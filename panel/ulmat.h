@@ -41,6 +41,10 @@ public:
     // Start-up: caption of Frame10, and the settings problems (if any) as its tooltip.
     void show_line_settings(const QString& caption, const QStringList& problems);
 
+signals:
+    // F9: the level plot opens or closes. No key of the keyboard table uses it.
+    void plot_key_pressed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -52,6 +52,22 @@ TEST(CommandLineTest, RigctlPortInEitherFormAndOnlyAValidOne)
     }
 }
 
+TEST(CommandLineTest, PlotAndLevelLog)
+{
+    const auto parsed = parse_command_line(
+        {QStringLiteral("--plot"), QStringLiteral("--level-log"), QStringLiteral("/tmp/pegel.csv")});
+    EXPECT_EQ(parsed.action, Action::Run);
+    EXPECT_TRUE(parsed.plot);
+    EXPECT_EQ(parsed.level_log, QStringLiteral("/tmp/pegel.csv"));
+    EXPECT_FALSE(parse_command_line({}).plot);
+    EXPECT_TRUE(parse_command_line({}).level_log.isEmpty());
+    for (const QStringList& bad : {QStringList{QStringLiteral("--level-log")}, QStringList{QStringLiteral("--level-log=")}}) {
+        const auto wrong = parse_command_line(bad);
+        EXPECT_EQ(wrong.action, Action::Error) << bad.join(u' ').toStdString();
+        EXPECT_TRUE(wrong.message.contains(QStringLiteral("--level-log"))) << wrong.message.toStdString();
+    }
+}
+
 TEST(CommandLineTest, KeepsTheIniFileAndTheSimulatorChoice)
 {
     const auto parsed = parse_command_line(

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "receiver_link.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+// What the benchmarks that run the poll cycle in real time measure alike: the CPU this
+// process spends, and the level readings per second over a span of the event loop.
+namespace zorvan::bench {
+
+inline double cpu_seconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Runs the event loop for `ms` milliseconds.
+inline void run_for(int ms)
+{
+    QTimer::singleShot(ms, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+struct Span {
+    double readings_per_second = 0;
+    double cpu_per_second = 0;
+};
+
+// Level readings and CPU over `seconds` of whatever `during` starts meanwhile.
+template <class During>
+Span measure(ReceiverLink& link, int seconds, During during)
+{
+    int readings = 0;
+    const auto counting = QObject::connect(&link, &ReceiverLink::level_read, [&] { ++readings; });
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu = cpu_seconds();
+    during();
+    run_for(seconds * 1000);
+    const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+    QObject::disconnect(counting);
+    return {readings / elapsed, (cpu_seconds() - cpu) / elapsed};
+}
+
+} // namespace zorvan::bench

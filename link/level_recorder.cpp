@@ -1,0 +1,35 @@
+#include "level_recorder.h"
+
+#include "level_log.h"
+#include "receiver_link.h"
+
+#include <utility>
+
+namespace zorvan {
+
+namespace {
+
+char digit_of(const QString& digit) { return digit.isEmpty() ? char{0} : digit.front().toLatin1(); }
+
+} // namespace
+
+LevelRecorder::LevelRecorder(ReceiverLink& link, LevelHistory& history, UtcClock clock)
+    : m_link(link), m_history(history), m_clock(std::move(clock))
+{
+    connect(&m_link, &ReceiverLink::level_read, this, [this](const QString& reply) { record(reply); });
+}
+
+void LevelRecorder::record(const QString& reply)
+{
+    LevelReading reading{m_clock(), static_cast<float>(decode_level(reply).level)};
+    if (const auto& frame = m_link.last_frame()) {
+        reading.frequency_10hz = frequency_10hz(frame->frequency_text);
+        reading.mode = digit_of(frame->mode_digit);
+        reading.bandwidth = digit_of(frame->bandwidth_digit);
+    }
+    m_history.add(reading);
+    if (m_log)
+        m_log->append(reading);
+}
+
+} // namespace zorvan

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "event_loop.h"
+#include "level_chart.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+
+namespace zorvan {
+
+class Prompter;
+
+// The "Pegelverlauf" window: the level chart with its span (1, 10 or 60 minutes), the
+// hover line under it, and the keys that save the chart as a picture and the shown span
+// as CSV. F9 opens and closes it, as in the main window.
+class LevelPlotWindow : public QWidget {
+    Q_OBJECT
+public:
+    LevelPlotWindow(const LevelHistory& history, LevelChart::UtcClock clock, EventLoop& loop, Prompter& prompter,
+                    QWidget* parent = nullptr);
+    ~LevelPlotWindow() override;
+
+    // Shows a hidden window, hides a shown one.
+    void toggle();
+
+    LevelChart& chart() { return *m_chart; }
+    // Both give the reason in `error` when they fail.
+    bool save_png(const QString& path, QString& error);
+    bool save_csv(const QString& path, QString& error) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void Zeitraum_Change(int index);
+    void Bild_speichern_Click();
+    void CSV_speichern_Click();
+    // How often the chart is drawn anew: about once a column, between 5 times a second
+    // and once a second.
+    void set_refresh_interval();
+    // Asks for the file to save to; an empty answer saves nothing.
+    QString choose_file(const QString& caption, const QString& filter);
+
+    const LevelHistory& m_history;
+    Prompter& m_prompter;
+    LevelChart* m_chart = nullptr;
+    QComboBox* m_span = nullptr;
+    QLabel* m_point = nullptr;
+    std::unique_ptr<Timer> m_refresh;
+};
+
+} // namespace zorvan
