@@ -104,6 +104,9 @@ std::optional<Request> parse_line(const QString& line)
         const qsizetype end = text.indexOf(u' ');
         request.command = text.mid(1, end < 0 ? -1 : end - 1);
         text = end < 0 ? QString() : text.mid(end);
+        // A backslash without a name is a command nobody knows, answered as such.
+        if (request.command.isEmpty())
+            request.command = QStringLiteral("\\");
     } else {
         request.command = text.left(1);
         text = text.mid(1);

@@ -66,6 +66,7 @@ TEST_F(RigctlWire, EveryAnswerBeforeAndAfterTheLineOpens)
         {"G SWAP\n", 1, "RPRT -1\n"},
         {"X\n", 1, "RPRT -4\n"},
         {"\\set_conf x 1\n", 1, "RPRT -4\n"},
+        {"\\\n", 1, "RPRT -4\n"},
         // The extended response protocol: "+" a line each, other marks as separators.
         {"+f\n", 3, "get_freq:\nFrequency: 9450000\nRPRT 0\n"},
         {";f\n", 1, "get_freq:;Frequency: 9450000;RPRT 0\n"},
