@@ -12,10 +12,12 @@
 // process spends, and the level readings per second over a span of the event loop.
 namespace zorvan::bench {
 
-inline double cpu_seconds()
+// `who` is RUSAGE_SELF for the whole process, or RUSAGE_THREAD for the calling thread
+// alone (the console's, when a benchmark runs its client on a thread of its own).
+inline double cpu_seconds(int who = RUSAGE_SELF)
 {
     rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
+    ::getrusage(who, &usage);
     const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
@@ -34,18 +36,18 @@ struct Span {
 
 // Level readings and CPU over `seconds` of whatever `during` starts meanwhile.
 template <class During>
-Span measure(ReceiverLink& link, int seconds, During during)
+Span measure(ReceiverLink& link, int seconds, During during, int who = RUSAGE_SELF)
 {
     int readings = 0;
     const auto counting = QObject::connect(&link, &ReceiverLink::level_read, [&] { ++readings; });
     QElapsedTimer wall;
     wall.start();
-    const double cpu = cpu_seconds();
+    const double cpu = cpu_seconds(who);
     during();
     run_for(seconds * 1000);
     const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
     QObject::disconnect(counting);
-    return {readings / elapsed, (cpu_seconds() - cpu) / elapsed};
+    return {readings / elapsed, (cpu_seconds(who) - cpu) / elapsed};
 }
 
 } // namespace zorvan::bench

@@ -6,7 +6,8 @@
 //
 // Usage: rigctl_bench [SECONDS]   (10 by default)
 //
-// Client and console share this process: the CPU figure includes the client's side.
+// The client runs on a thread of its own; the CPU figure is the console's thread alone
+// (link, server and the simulated receiver behind the line).
 
 #include "poll_rate_span.h"
 #include "qt_event_loop.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -51,11 +53,17 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const Span alone = measure(receiver.link(), seconds, [] {});
+    // The console's own thread: the link, the server and the simulated receiver.
+    const Span alone = measure(receiver.link(), seconds, [] {}, RUSAGE_THREAD);
 
-    QTcpSocket client;
-    client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
-    client.waitForConnected(5000);
+    // The client runs on a thread of its own, as it would in a program of its own, so
+    // its cost stays out of the console's figure.
+    QThread client_thread;
+    QObject client_side;
+    client_side.moveToThread(&client_thread);
+    client_thread.start();
+    QTcpSocket* client = nullptr;
+    QTimer* poller = nullptr;
     QElapsedTimer clock;
     clock.start();
     std::deque<qint64> asked;
@@ -64,29 +72,50 @@ int main(int argc, char** argv)
     QByteArray partial;
     // "f" and "l" answer one line, "m" two: each question's answer ends at its last line.
     std::deque<int> lines_due;
-    QObject::connect(&client, &QTcpSocket::readyRead, [&] {
-        partial += client.readAll();
-        for (qsizetype end; !lines_due.empty() && (end = partial.indexOf('\n')) >= 0;) {
-            partial.remove(0, end + 1);
-            if (--lines_due.front() > 0)
-                continue;
-            lines_due.pop_front();
-            latencies_ms.push_back(static_cast<double>(clock.nsecsElapsed() - asked.front()) / 1e6);
-            asked.pop_front();
-            ++answers;
-        }
-    });
-    QTimer poller;
-    poller.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&poller, &QTimer::timeout, [&] {
-        for (const auto& [question, lines] : {std::pair{"f\n", 1}, std::pair{"m\n", 2}, std::pair{"l STRENGTH\n", 1}}) {
-            asked.push_back(clock.nsecsElapsed());
-            lines_due.push_back(lines);
-            client.write(question);
-        }
-    });
-    const Span polled = measure(receiver.link(), seconds, [&] { poller.start(50); });
-    poller.stop();
+    const quint16 port = server.port();
+    QMetaObject::invokeMethod(
+        &client_side,
+        [&] {
+            client = new QTcpSocket;
+            client->connectToHost(QStringLiteral("127.0.0.1"), port);
+            client->waitForConnected(5000);
+            QObject::connect(client, &QTcpSocket::readyRead, [&] {
+                partial += client->readAll();
+                for (qsizetype end; !lines_due.empty() && (end = partial.indexOf('\n')) >= 0;) {
+                    partial.remove(0, end + 1);
+                    if (--lines_due.front() > 0)
+                        continue;
+                    lines_due.pop_front();
+                    latencies_ms.push_back(static_cast<double>(clock.nsecsElapsed() - asked.front()) / 1e6);
+                    asked.pop_front();
+                    ++answers;
+                }
+            });
+            poller = new QTimer;
+            poller->setTimerType(Qt::PreciseTimer);
+            QObject::connect(poller, &QTimer::timeout, [&] {
+                for (const auto& [question, lines] :
+                     {std::pair{"f\n", 1}, std::pair{"m\n", 2}, std::pair{"l STRENGTH\n", 1}}) {
+                    asked.push_back(clock.nsecsElapsed());
+                    lines_due.push_back(lines);
+                    client->write(question);
+                }
+            });
+        },
+        Qt::BlockingQueuedConnection);
+    const Span polled = measure(
+        receiver.link(), seconds,
+        [&] { QMetaObject::invokeMethod(&client_side, [&] { poller->start(50); }, Qt::BlockingQueuedConnection); },
+        RUSAGE_THREAD);
+    QMetaObject::invokeMethod(
+        &client_side,
+        [&] {
+            delete poller;
+            delete client;
+        },
+        Qt::BlockingQueuedConnection);
+    client_thread.quit();
+    client_thread.wait();
 
     std::sort(latencies_ms.begin(), latencies_ms.end());
     const auto at = [&](double q) {
