@@ -14,6 +14,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -53,12 +55,44 @@ void parse_any_find(const QString& text)
           "a criterion written out reads back the same");
 }
 
-std::vector<zorvan::RecordSet::Entry> records_from(FuzzedDataProvider& data)
+// A station table in memory, rowids from 1.
+class Table : public zorvan::RecordTexts {
+public:
+    std::vector<StationRecord> rows;
+
+    bool scan(StationField field, const Taker& take) override
+    {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            take(static_cast<qint64>(i + 1), text(static_cast<qint64>(i + 1), field).toUtf8());
+        return true;
+    }
+    QString text(qint64 rowid, StationField field) override
+    {
+        const StationRecord& row = rows[static_cast<std::size_t>(rowid - 1)];
+        return field == StationField::Station ? row.Station : field == StationField::M ? row.M : row.B;
+    }
+    const StationRecord& at(const zorvan::RecordSet& set, int position) const
+    {
+        return rows[static_cast<std::size_t>(set.rowid_at(position) - 1)];
+    }
+};
+
+zorvan::RecordSet::Keys keys_of(const std::vector<StationRecord>& rows)
+{
+    zorvan::RecordSet::Keys keys;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        keys.rowids.push_back(static_cast<qint64>(i + 1));
+        keys.qrgs.push_back(rows[i].QRG.value_or(std::numeric_limits<double>::quiet_NaN()));
+    }
+    return keys;
+}
+
+std::vector<StationRecord> records_from(FuzzedDataProvider& data)
 {
     static const std::array<QString, 6> names{QStringLiteral("Radio A"), QStringLiteral("radio a"),
                                               QStringLiteral("Ärger FM"), QStringLiteral("Zeit"),
                                               QStringLiteral(""), QStringLiteral("Öko")};
-    std::vector<zorvan::RecordSet::Entry> entries;
+    std::vector<StationRecord> records;
     const int count = data.ConsumeIntegralInRange(0, 12);
     for (int i = 0; i < count; ++i) {
         StationRecord record;
@@ -67,9 +101,9 @@ std::vector<zorvan::RecordSet::Entry> records_from(FuzzedDataProvider& data)
             record.QRG = data.ConsumeIntegralInRange(0, 4000) * 7.5;
         record.M = QString::number(data.ConsumeIntegralInRange(1, 3));
         record.B = QString::number(data.ConsumeIntegralInRange(1, 3));
-        entries.push_back({record, i + 1});
+        records.push_back(record);
     }
-    return entries;
+    return records;
 }
 
 int compare(const StationRecord& a, const StationRecord& b, StationField field, const QCollator& collator)
@@ -101,8 +135,10 @@ bool in_order(const StationRecord& a, const StationRecord& b, const SortOrder& o
 
 void sort_and_find(FuzzedDataProvider& data, const SortOrder& order, qint64 khz)
 {
-    zorvan::RecordSet set;
-    set.assign(records_from(data));
+    Table table;
+    table.rows = records_from(data);
+    zorvan::RecordSet set(table);
+    set.assign(keys_of(table.rows));
     set.go_to_position(data.ConsumeIntegralInRange(0, set.size()));
     const zorvan::Bookmark before = set.bookmark();
     set.sort(order);
@@ -111,13 +147,13 @@ void sort_and_find(FuzzedDataProvider& data, const SortOrder& order, qint64 khz)
     QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     for (int i = 1; i < set.size(); ++i)
-        check(in_order(set.at(i - 1), set.at(i), order, collator), "a sort puts the records in its order");
+        check(in_order(table.at(set, i - 1), table.at(set, i), order, collator), "a sort puts the records in its order");
 
     const int from = data.ConsumeIntegralInRange(0, set.size());
     set.go_to_position(from);
     set.find_qrg_at_least(khz);
     int scan = from;
-    while (scan < set.size() && !(set.at(scan).QRG && *set.at(scan).QRG >= static_cast<double>(khz)))
+    while (scan < set.size() && !(set.qrg_at(scan) && *set.qrg_at(scan) >= static_cast<double>(khz)))
         ++scan;
     check(set.position() == scan, "a find lands on the first match from the current record on");
 }

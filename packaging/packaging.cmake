@@ -56,7 +56,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What dpkg-shlibdeps cannot see: Qt loads the SQLite driver as a plugin at run time,
 # and the panel draws its display in fonts it asks for by name.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libsqlite3-0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dseg, fonts-dejavu-core | fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libhamlib-utils")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "remote control and station list for the Zorvan receiver

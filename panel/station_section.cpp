@@ -306,7 +306,7 @@ void StationSection::Tabelle_RowChange()
 {
     show_current();
     m_link.state().nicht_suchen = -1;
-    const StationRecord* record = m_store.current();
+    const auto record = m_store.current();
     if (m_db_aktiv->isChecked() && m_link.port().cts() && record && record->QRG)
         m_control.tune_station(m_boxes[Frequency]->text(), m_boxes[Mode]->text(), m_boxes[Bandwidth]->text());
     if (m_changing == 0)
@@ -383,7 +383,7 @@ void StationSection::sync_grid()
 
 void StationSection::show_current()
 {
-    const StationRecord* record = m_store.current();
+    const auto record = m_store.current();
     std::array<QString, BoxCount> texts;
     if (record)
         texts = {record->Station, record->QRG ? format_qrg(*record->QRG) : QString(), record->M, record->B};

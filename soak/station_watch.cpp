@@ -104,7 +104,7 @@ std::vector<StationRecord> StationWatch::listed_rows() const
 FieldSet StationWatch::edited_fields() const
 {
     FieldSet fields;
-    const StationRecord* record = m_store.current();
+    const auto record = m_store.current();
     for (std::size_t i = 0; i < m_boxes.size(); ++i) {
         const QString held = record ? shown(*record, box_fields[i]) : QString();
         if (m_boxes[i]->text() != held)
@@ -120,7 +120,7 @@ void StationWatch::before()
         fail(QStringLiteral("the station file changed between actions: gone %1, new %2")
                  .arg(described(missing_from(m_rows, rows)), described(missing_from(rows, m_rows))));
     m_rows = rows;
-    const StationRecord* current = m_store.current();
+    const auto current = m_store.current();
     m_current = current ? std::optional<StationRecord>(*current) : std::nullopt;
     m_current_in_file = current && !m_store.current_is_new();
     m_bookmark = m_store.bookmark();
@@ -192,7 +192,7 @@ void StationWatch::check_typed_value_kept(const Allowance& allowance, bool error
     if (!allowance.taken || error_shown || m_store.bookmark() != m_bookmark || !m_store.current()
         || m_store.current_is_new() || !edited_fields().empty())
         return;
-    const StationRecord& record = *m_store.current();
+    const StationRecord record = *m_store.current();
     const auto& [field, typed] = *allowance.taken;
     const bool kept = field == StationField::QRG ? record.QRG == parse_qrg(typed) : shown(record, field) == typed;
     if (!kept)

@@ -1,40 +1,66 @@
 #pragma once
 
+#include "primary_keys.h"
 #include "record_query.h"
+#include "sort_column.h"
 #include "station_record.h"
 
+#include <QByteArrayView>
 #include <QCollator>
-#include <QCollatorSortKey>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace zorvan {
 
-// The station records held in memory: an order over them, a current record (or none,
-// past the end), bookmarks that survive a re-sort, and the search from the current
-// record. Knows nothing of the file; the store keeps the two in step.
+// Where the record set reads the texts it keeps no copy of.
+class RecordTexts {
+public:
+    using Taker = std::function<void(qint64 rowid, QByteArrayView utf8)>;
+
+    virtual ~RecordTexts() = default;
+    // Hands every row's text of a text field to `take`, in rising rowid order; false
+    // when they cannot be read.
+    virtual bool scan(StationField field, const Taker& take) = 0;
+    // One row's text of a text field; empty when it cannot be read.
+    virtual QString text(qint64 rowid, StationField field) = 0;
+};
+
+// The station records held in memory, lean enough for a million: every record's rowid and
+// frequency, an order over them, a current record (or none, past the end), bookmarks that
+// survive a re-sort, and the search from the current record. The texts stay in the file
+// and are read when a sort needs them; only a record not written yet keeps its own.
 class RecordSet {
 public:
-    // rowid 0: a new record that is not in the file yet.
-    struct Entry {
-        StationRecord record;
-        qint64 rowid = 0;
+    // What the order and the locate need of rows read from the file; NaN stands for a
+    // row without a frequency.
+    struct Keys {
+        std::vector<qint64> rowids;
+        std::vector<double> qrgs;
     };
 
-    RecordSet();
+    explicit RecordSet(RecordTexts& texts);
+    ~RecordSet();
+    RecordSet(const RecordSet&) = delete;
+    RecordSet& operator=(const RecordSet&) = delete;
 
-    // Takes the records in the table's own order; the first becomes current.
-    void assign(std::vector<Entry> entries);
+    // Takes the rows in the table's own order; the first becomes current.
+    void assign(Keys keys);
 
     int size() const { return static_cast<int>(m_order.size()); }
     bool empty() const { return m_order.empty(); }
-    const StationRecord& at(int position) const;
+    // 0 for a record not in the file yet.
+    qint64 rowid_at(int position) const { return m_rowids[slot_at(position)]; }
+    std::optional<double> qrg_at(int position) const;
+    // The texts of a record not in the file yet; nothing for the others.
+    const StationRecord* unwritten_at(int position) const;
     // size() when no record is current.
     int position() const { return m_position; }
     bool has_current() const { return m_position < size(); }
-    const StationRecord* current() const;
-    qint64 current_rowid() const;
+    qint64 current_rowid() const { return has_current() ? rowid_at(m_position) : 0; }
     bool current_is_new() const { return has_current() && current_rowid() == 0; }
 
     Bookmark bookmark() const;
@@ -53,16 +79,17 @@ public:
     // The one move that brings the records into this order after a single record was
     // added or changed; none when sort(order) has more to do than that.
     std::optional<RowMove> single_move(const SortOrder& order);
-    // Re-orders; the current record stays current.
-    void sort(const SortOrder& order);
+    // Re-orders; the current record stays current. False, and the order stays, when the
+    // texts the order needs cannot be read.
+    bool sort(const SortOrder& order);
     int position_of(Bookmark bookmark) const;
     // From the current record forward, the first with QRG >= khz; past the end if none.
     void find_qrg_at_least(qint64 khz);
 
     // A new, empty record at the end of the order; it becomes current. Returns its position.
     int add_new();
-    // Records read from the file, after the others; the current record stays current.
-    void append(std::vector<Entry> entries);
+    // Rows read from the file, after the others; the current record stays current.
+    void append(Keys keys);
     // The current record as it now stands in the file.
     void store_current(const StationRecord& record, qint64 rowid);
     // Takes the record at `position` out. When it was current, the record that moves
@@ -70,32 +97,46 @@ public:
     void remove_at(int position);
 
 private:
-    struct Slot {
-        Entry entry;
-        std::optional<QCollatorSortKey> name_key;
-    };
-
-    int id_at(int position) const { return m_order[static_cast<std::size_t>(position)]; }
-    Slot& slot(int id) { return m_slots[static_cast<std::size_t>(id)]; }
-    const Slot& slot(int id) const { return m_slots[static_cast<std::size_t>(id)]; }
+    std::size_t slot_at(int position) const { return static_cast<std::size_t>(m_order[static_cast<std::size_t>(position)]); }
     int position_of_id(int id) const;
     int compare(int left, int right, const SortKey& key);
+    int compare_names(int left, int right);
     bool less(int left, int right, const SortOrder& order);
+    QString text_of(int id, StationField field);
     // Takes the record displaced from its place out of the order and puts it back where
     // the order wants it.
     void move_into_place(const RowMove& move);
     // Notes a record that may no longer stand where the order wants it.
     void displace(int id);
-    const QCollatorSortKey& name_key(int id);
+    void disturb();
     bool sorted_by_rising_qrg() const;
+    bool load_columns(const SortOrder& order);
+    const SortColumn* column(StationField field) const;
+    std::vector<int> written_by_rowid() const;
+    void sort_all(const SortOrder& order);
+    bool sorts_by_chunks(const SortOrder& order) const;
+    std::vector<int> sorted_by_chunks(std::vector<int> ids, const SortOrder& order);
+    std::uint32_t chunk(int id, const SortKey& key, int depth) const;
+    bool goes_on(std::uint32_t prefix, const SortKey& key, int depth) const;
 
-    std::vector<Slot> m_slots;
+    RecordTexts& m_texts;
+    QCollator m_collator;
+    std::unique_ptr<PrimaryKeys> m_keys;
+    // By id; rowid -1 for a record taken out (its id is never given again, so bookmarks
+    // never change hands), 0 for one not in the file yet.
+    std::vector<qint64> m_rowids;
+    std::vector<double> m_qrgs;
+    std::unordered_map<int, StationRecord> m_unwritten;
     std::vector<int> m_order;
     int m_position = 0;
-    QCollator m_collator;
     // The order the records stand in, apart from the displaced ones.
     std::optional<SortOrder> m_sorted_by;
     std::vector<int> m_displaced;
+    // The rising frequency order, worked out while the file was read so that the first
+    // locate finds it ready; dropped at the first change.
+    std::vector<int> m_qrg_order;
+    // The texts of the fields a sort compares, only while it runs.
+    std::vector<std::pair<StationField, SortColumn>> m_columns;
 };
 
 } // namespace zorvan

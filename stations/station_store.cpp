@@ -5,11 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -22,6 +27,8 @@ namespace {
 // Long enough to ride out another program's short write, short enough that the
 // window never seems to hang.
 constexpr auto busy_timeout = 200ms;
+// Rows read for the grid and the bound boxes: many screens of the grid.
+constexpr std::size_t cached_rows = 4096;
 
 const QByteArray sqlite_header("SQLite format 3\0", 16);
 
@@ -43,27 +50,32 @@ constexpr std::array<Reason, 10> reasons{{
     {26, "ist keine Datenbank"},
 }};
 
-QString reason_for(const QSqlError& error)
+QString reason_for(int result_code)
 {
-    bool numeric = false;
-    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
+    const int code = result_code & 0xff;
     for (const Reason& reason : reasons) {
-        if (numeric && reason.code == code)
+        if (reason.code == code)
             return QString::fromUtf8(reason.text);
     }
     return QStringLiteral("meldet einen Fehler");
 }
 
-std::optional<double> qrg_of(const QVariant& value)
+QString reason_for(const QSqlError& error)
 {
-    if (value.isNull())
-        return std::nullopt;
-    if (value.typeId() == QMetaType::QString)
-        return parse_qrg(value.toString());
-    bool ok = false;
-    const double khz = value.toDouble(&ok);
-    return ok ? std::optional<double>(khz) : std::nullopt;
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    return reason_for(numeric ? code : -1);
 }
+
+// The connection Qt's driver opened, for reading through SQLite itself.
+sqlite3* sqlite_handle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
 
 QVariant qrg_value(const std::optional<double>& qrg)
 {
@@ -143,7 +155,8 @@ QString read_only_reason(const QFileInfo& info)
 
 StationStore::StationStore(QObject* parent)
     : QObject(parent),
-      m_connection_name(QStringLiteral("zorvan_stations_%1").arg(reinterpret_cast<quintptr>(this), 0, 16))
+      m_connection_name(QStringLiteral("zorvan_stations_%1").arg(reinterpret_cast<quintptr>(this), 0, 16)),
+      m_cache(cached_rows), m_set(*this)
 {
 }
 
@@ -227,6 +240,10 @@ StoreStatus StationStore::open_connection(const QString& path)
     m_db.setConnectOptions(options);
     if (!m_db.open())
         return sql_failure(m_db.lastError());
+    sqlite3* handle = sqlite_handle(m_db);
+    if (!handle)
+        return failure(QStringLiteral("kann nicht gelesen werden"));
+    m_rows = std::make_unique<StationRows>(handle);
     return {};
 }
 
@@ -249,30 +266,57 @@ StoreStatus StationStore::prepare_table()
 
 StoreStatus StationStore::load()
 {
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    // Knowing the count first spares a long list its growing pains.
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM zorvantab")) || !query.next())
-        return sql_failure(query.lastError());
-    std::vector<RecordSet::Entry> entries;
-    entries.reserve(query.value(0).toULongLong());
-    if (!query.exec(QStringLiteral("SELECT rowid, Station, QRG, M, B FROM zorvantab ORDER BY rowid")))
-        return sql_failure(query.lastError());
-    while (query.next()) {
-        entries.push_back({StationRecord{query.value(1).toString(), qrg_of(query.value(2)),
-                                         query.value(3).toString(), query.value(4).toString()},
-                           query.value(0).toLongLong()});
-    }
-    if (query.lastError().isValid())
-        return sql_failure(query.lastError());
+    auto keys = m_rows->read_keys();
+    if (!keys)
+        return rows_failure();
     emit about_to_reset();
-    m_set.assign(std::move(entries));
+    m_set.assign(std::move(*keys));
     emit reset_done();
     return {};
 }
 
+StationRecord StationStore::record_at(int position) const
+{
+    if (const StationRecord* unwritten = m_set.unwritten_at(position))
+        return *unwritten;
+    StationRecord record = row(m_set.rowid_at(position));
+    record.QRG = m_set.qrg_at(position);
+    return record;
+}
+
+std::optional<StationRecord> StationStore::current() const
+{
+    if (!has_current())
+        return std::nullopt;
+    return record_at(position());
+}
+
+StationRecord StationStore::row(qint64 rowid) const
+{
+    if (const StationRecord* held = m_cache.find(rowid))
+        return *held;
+    if (!m_rows)
+        return {};
+    auto read = m_rows->read(rowid);
+    if (!read)
+        return {};
+    m_cache.put(rowid, *read);
+    return *read;
+}
+
+bool StationStore::scan(StationField field, const Taker& take) { return m_rows && m_rows->scan(field, take); }
+
+QString StationStore::text(qint64 rowid, StationField field)
+{
+    const StationRecord held = row(rowid);
+    const auto found = std::find_if(columns.begin(), columns.end(), [&](const Column& c) { return c.field == field; });
+    return found->value(held).toString();
+}
+
 void StationStore::close_connection()
 {
+    m_cache.clear();
+    m_rows.reset();
     if (!m_db.isValid())
         return;
     m_db.close();
@@ -285,7 +329,7 @@ void StationStore::close()
     close_connection();
     if (!m_set.empty()) {
         emit about_to_reset();
-        m_set.assign({});
+        m_set.assign(RecordSet::Keys{});
         emit reset_done();
     }
 }
@@ -308,9 +352,9 @@ bool StationStore::sort(const QString& text)
         return true;
     }
     emit about_to_reset();
-    m_set.sort(*order);
+    const bool sorted = m_set.sort(*order);
     emit reset_done();
-    return true;
+    return sorted;
 }
 
 // Every move of the current record goes through here: a new record that was never
@@ -427,6 +471,8 @@ StoreStatus StationStore::update(const StationRecord& values, FieldSet changed)
     }
     if (auto written = end_write(query, ok); !written)
         return written;
+    // The texts are read again from the file when next asked for.
+    m_cache.erase(m_set.current_rowid());
     m_set.store_current(record, rowid);
     emit record_changed(position());
     return {};
@@ -446,6 +492,7 @@ StoreStatus StationStore::delete_current()
         query.addBindValue(m_set.current_rowid());
         if (auto written = end_write(query, query.exec()); !written)
             return written;
+        m_cache.erase(m_set.current_rowid());
     }
     const int position = m_set.position();
     emit about_to_remove(position);
@@ -463,21 +510,23 @@ StoreStatus StationStore::append(const std::vector<StationRecord>& records)
         return {};
     if (!m_db.transaction())
         return sql_failure(m_db.lastError());
-    std::vector<RecordSet::Entry> entries;
-    entries.reserve(records.size());
+    RecordSet::Keys keys;
+    keys.rowids.reserve(records.size());
+    keys.qrgs.reserve(records.size());
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("INSERT INTO zorvantab (Station, QRG, M, B) VALUES (?, ?, ?, ?)"));
     for (const StationRecord& record : records) {
         bind_fields(query, record);
         if (!query.exec())
             return end_write(query, false);
-        entries.push_back({record, query.lastInsertId().toLongLong()});
+        keys.rowids.push_back(query.lastInsertId().toLongLong());
+        keys.qrgs.push_back(record.QRG.value_or(std::numeric_limits<double>::quiet_NaN()));
     }
     if (auto written = end_write(query, true); !written)
         return written;
     const int first = size();
-    emit about_to_insert(first, first + static_cast<int>(entries.size()) - 1);
-    m_set.append(std::move(entries));
+    emit about_to_insert(first, first + static_cast<int>(keys.rowids.size()) - 1);
+    m_set.append(std::move(keys));
     emit inserted();
     return {};
 }
@@ -499,6 +548,11 @@ StoreStatus StationStore::end_write(QSqlQuery& query, bool ok)
     const QSqlError reported = ok ? m_db.lastError() : error;
     m_db.rollback();
     return sql_failure(reported);
+}
+
+StoreStatus StationStore::rows_failure() const
+{
+    return failure(reason_for(m_rows->error_code()), m_rows->error_text());
 }
 
 StoreStatus StationStore::sql_failure(const QSqlError& error) const

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "record_set.h"
+#include "row_cache.h"
 #include "station_record.h"
+#include "station_rows.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -9,6 +11,8 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -27,8 +31,10 @@ struct StoreStatus {
 // The station table "zorvantab" in a SQLite file and the record set held over it.
 // Every write is one transaction on the file and reaches the record set only once the
 // file has it, so the two never disagree. A file that is no database, is locked or
-// cannot be opened is left exactly as it was.
-class StationStore : public QObject {
+// cannot be opened is left exactly as it was. The record set holds what the order needs;
+// the texts of a record are read from the file when asked for, and the last few
+// thousand read are kept.
+class StationStore : public QObject, private RecordTexts {
     Q_OBJECT
 public:
     static QString default_file_name() { return QStringLiteral("zorvan.mdb"); }
@@ -49,11 +55,11 @@ public:
     QString open_error() const { return m_open_error; }
 
     int size() const { return m_set.size(); }
-    const StationRecord& record_at(int position) const { return m_set.at(position); }
+    StationRecord record_at(int position) const;
     // size() when no record is current (past the end).
     int position() const { return m_set.position(); }
     bool has_current() const { return m_set.has_current(); }
-    const StationRecord* current() const { return m_set.current(); }
+    std::optional<StationRecord> current() const;
     // The current record was added and is not in the file yet.
     bool current_is_new() const { return m_set.current_is_new(); }
 
@@ -96,6 +102,10 @@ signals:
     void current_changed();
 
 private:
+    bool scan(StationField field, const Taker& take) override;
+    QString text(qint64 rowid, StationField field) override;
+    // The row as the file holds it, texts empty when it cannot be read.
+    StationRecord row(qint64 rowid) const;
     template <typename Move>
     void move(Move&& how, bool passes_another = false);
     void drop_unwritten(Bookmark left);
@@ -109,6 +119,7 @@ private:
     // commit fails) rolls back and reports the query's error, or the commit's.
     StoreStatus end_write(QSqlQuery& query, bool ok);
     StoreStatus sql_failure(const QSqlError& error) const;
+    StoreStatus rows_failure() const;
     void close_connection();
     void close();
 
@@ -118,6 +129,8 @@ private:
     QString m_open_error;
     // Why the file can take no changes; empty when it can.
     QString m_read_only_reason;
+    std::unique_ptr<StationRows> m_rows;
+    mutable RowCache m_cache;
     RecordSet m_set;
 };
 

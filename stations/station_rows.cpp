@@ -1,0 +1,181 @@
+#include "station_rows.h"
+
+#include "qrg_text.h"
+
+#include <QLocale>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace zorvan {
+
+namespace {
+
+constexpr double no_qrg = std::numeric_limits<double>::quiet_NaN();
+
+// Resets a statement when the reading is over, so it holds no lock on the file.
+class Reset {
+public:
+    explicit Reset(sqlite3_stmt* statement) : m_statement(statement) {}
+    ~Reset() { sqlite3_reset(m_statement); }
+    Reset(const Reset&) = delete;
+    Reset& operator=(const Reset&) = delete;
+
+private:
+    sqlite3_stmt* m_statement;
+};
+
+QByteArrayView bytes_of(sqlite3_stmt* statement, int column)
+{
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+    return QByteArrayView(data, sqlite3_column_bytes(statement, column));
+}
+
+QByteArrayView text_bytes_of(sqlite3_stmt* statement, int column)
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return QByteArrayView(data, sqlite3_column_bytes(statement, column));
+}
+
+// A number in a text column reads as Qt's driver shows it: 7.0 as "7", not "7.0".
+QByteArray number_text(sqlite3_stmt* statement, int column)
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_INTEGER)
+        return QByteArray::number(sqlite3_column_int64(statement, column));
+    return QString::number(sqlite3_column_double(statement, column), 'g', QLocale::FloatingPointShortest).toUtf8();
+}
+
+bool is_number(sqlite3_stmt* statement, int column)
+{
+    const int type = sqlite3_column_type(statement, column);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
+QString text_at(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return QString::fromUtf8(number_text(statement, column));
+    case SQLITE_BLOB:
+        return QString::fromUtf8(bytes_of(statement, column));
+    default:
+        return QString::fromUtf8(text_bytes_of(statement, column));
+    }
+}
+
+double qrg_at(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return no_qrg;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_BLOB: {
+        bool ok = false;
+        const double khz = bytes_of(statement, column).toByteArray().toDouble(&ok);
+        return ok ? khz : no_qrg;
+    }
+    default:
+        return parse_qrg(QString::fromUtf8(text_bytes_of(statement, column))).value_or(no_qrg);
+    }
+}
+
+// Column names from a fixed table: nothing typed ever becomes query text.
+struct TextColumn {
+    StationField field;
+    const char* scan;
+};
+constexpr std::array<TextColumn, 3> text_columns{{
+    {StationField::Station, "SELECT rowid, Station FROM zorvantab ORDER BY rowid"},
+    {StationField::M, "SELECT rowid, M FROM zorvantab ORDER BY rowid"},
+    {StationField::B, "SELECT rowid, B FROM zorvantab ORDER BY rowid"},
+}};
+
+} // namespace
+
+StationRows::StationRows(sqlite3* db) : m_db(db) {}
+
+StationRows::~StationRows() { sqlite3_finalize(m_read); }
+
+sqlite3_stmt* StationRows::prepared(sqlite3_stmt*& statement, const char* sql)
+{
+    if (!statement && sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        statement = nullptr;
+    return statement;
+}
+
+std::optional<StationRows::Keys> StationRows::read_keys()
+{
+    sqlite3_stmt* count = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT count(*) FROM zorvantab", -1, &count, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    const bool counted = sqlite3_step(count) == SQLITE_ROW;
+    const auto rows = static_cast<std::size_t>(counted ? sqlite3_column_int64(count, 0) : 0);
+    sqlite3_finalize(count);
+    if (!counted)
+        return std::nullopt;
+    sqlite3_stmt* all = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT rowid, QRG FROM zorvantab ORDER BY rowid", -1, &all, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    Keys keys;
+    keys.rowids.reserve(rows);
+    keys.qrgs.reserve(rows);
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(all)) == SQLITE_ROW) {
+        keys.rowids.push_back(sqlite3_column_int64(all, 0));
+        keys.qrgs.push_back(qrg_at(all, 1));
+    }
+    sqlite3_finalize(all);
+    if (step != SQLITE_DONE)
+        return std::nullopt;
+    return keys;
+}
+
+std::optional<StationRecord> StationRows::read(qint64 rowid)
+{
+    sqlite3_stmt* statement = prepared(m_read, "SELECT Station, QRG, M, B FROM zorvantab WHERE rowid = ?");
+    if (!statement)
+        return std::nullopt;
+    const Reset reset(statement);
+    sqlite3_bind_int64(statement, 1, rowid);
+    if (sqlite3_step(statement) != SQLITE_ROW)
+        return std::nullopt;
+    const double khz = qrg_at(statement, 1);
+    return StationRecord{text_at(statement, 0), std::isnan(khz) ? std::nullopt : std::optional<double>(khz),
+                         text_at(statement, 2), text_at(statement, 3)};
+}
+
+bool StationRows::scan(StationField field, const TextTaker& take)
+{
+    const auto* column = std::find_if(text_columns.begin(), text_columns.end(),
+                                      [&](const TextColumn& c) { return c.field == field; });
+    sqlite3_stmt* statement = nullptr;
+    if (column == text_columns.end() || sqlite3_prepare_v2(m_db, column->scan, -1, &statement, nullptr) != SQLITE_OK)
+        return false;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        const qint64 rowid = sqlite3_column_int64(statement, 0);
+        if (is_number(statement, 1))
+            take(rowid, number_text(statement, 1));
+        else if (sqlite3_column_type(statement, 1) == SQLITE_BLOB)
+            take(rowid, bytes_of(statement, 1));
+        else
+            take(rowid, text_bytes_of(statement, 1));
+    }
+    sqlite3_finalize(statement);
+    return step == SQLITE_DONE;
+}
+
+int StationRows::error_code() const { return sqlite3_errcode(m_db); }
+
+QString StationRows::error_text() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+
+} // namespace zorvan

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "record_query.h"
+#include "record_set.h"
+#include "station_record.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zorvan {
+
+// Reads the station table through SQLite's own interface on the store's connection, so
+// that a million rows are read without a QString or QVariant made of every value. Values
+// come out as Qt's SQLite driver would give them. Every statement is reset after use and
+// holds no lock on the file between calls.
+class StationRows {
+public:
+    using Keys = RecordSet::Keys;
+    using TextTaker = RecordTexts::Taker;
+
+    explicit StationRows(sqlite3* db);
+    ~StationRows();
+    StationRows(const StationRows&) = delete;
+    StationRows& operator=(const StationRows&) = delete;
+
+    // What the order and the locate need of every row, in the table's own order.
+    std::optional<Keys> read_keys();
+    // Nothing when the row is gone or the file cannot be read.
+    std::optional<StationRecord> read(qint64 rowid);
+    // Hands every row's text of a text field to `take`, in the table's own order.
+    bool scan(StationField field, const TextTaker& take);
+    // SQLite's result code and message of the last failure.
+    int error_code() const;
+    QString error_text() const;
+
+private:
+    sqlite3_stmt* prepared(sqlite3_stmt*& statement, const char* sql);
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_read = nullptr;
+};
+
+} // namespace zorvan
