@@ -15,9 +15,9 @@ struct Expansion {
 };
 constexpr std::array<Expansion, 3> expansions{{{u'ß', u"ss"}, {u'æ', u"ae"}, {u'Æ', u"ae"}}};
 
-// The fractions read as three characters, one of them outside Latin-1: left to the
-// collator.
-constexpr std::u16string_view left_to_collator = u"\u00bc\u00bd\u00be";
+// Left to the collator: the fractions, read as three characters with one outside
+// Latin-1, and the middle dot, which after an l reads as one letter with it.
+constexpr std::u16string_view left_to_collator = u"\u00bc\u00bd\u00be\u00b7";
 
 QString text(char16_t character) { return QString(QChar(character)); }
 

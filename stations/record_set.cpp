@@ -10,10 +10,10 @@ namespace zorvan {
 
 namespace {
 
-constexpr qint64 gone = -1;
+// Marks in the four-byte rowid column.
+constexpr std::uint32_t gone = 0xffffffff;
+constexpr std::uint32_t wide = 0xfffffffe;
 constexpr double no_qrg = std::numeric_limits<double>::quiet_NaN();
-// Below this many items a comparison sort beats counting 65,536 buckets.
-constexpr std::size_t radix_least = 4096;
 
 // Records without a frequency come first in rising order, as in the desktop database.
 int compare_qrg(double left, double right)
@@ -57,29 +57,21 @@ struct Item {
 };
 using Items = std::vector<Item>;
 
-bool prefix_less(const Item& left, const Item& right) { return left.prefix < right.prefix; }
-
 // Stable, by the prefix, sixteen bits a pass; a pass where every item falls in one
 // bucket is left out.
-void radix_sort(Items::iterator first, Items::iterator last, Items& spare)
+void radix_sort(Items& items, Items& spare)
 {
-    const auto count = static_cast<std::size_t>(last - first);
-    if (count < radix_least) {
-        std::stable_sort(first, last, prefix_less);
-        return;
-    }
-    spare.resize(std::max(spare.size(), count));
     std::vector<std::size_t> buckets(std::size_t{1} << 16);
     for (const int shift : {0, 16}) {
         std::fill(buckets.begin(), buckets.end(), 0);
-        for (auto item = first; item != last; ++item)
-            ++buckets[(item->prefix >> shift) & 0xffff];
-        if (std::find(buckets.begin(), buckets.end(), count) != buckets.end())
+        for (const Item& item : items)
+            ++buckets[(item.prefix >> shift) & 0xffff];
+        if (std::find(buckets.begin(), buckets.end(), items.size()) != buckets.end())
             continue;
         std::exclusive_scan(buckets.begin(), buckets.end(), buckets.begin(), std::size_t{0});
-        for (auto item = first; item != last; ++item)
-            spare[buckets[(item->prefix >> shift) & 0xffff]++] = *item;
-        std::copy(spare.begin(), spare.begin() + static_cast<std::ptrdiff_t>(count), first);
+        for (const Item& item : items)
+            spare[buckets[(item.prefix >> shift) & 0xffff]++] = item;
+        items.swap(spare);
     }
 }
 
@@ -94,7 +86,11 @@ RecordSet::~RecordSet() = default;
 
 void RecordSet::assign(Keys keys)
 {
-    m_rowids = std::move(keys.rowids);
+    m_rowids.assign(keys.rowids.size(), 0);
+    m_wide_rowids.clear();
+    for (std::size_t i = 0; i < keys.rowids.size(); ++i)
+        set_rowid(static_cast<int>(i), keys.rowids[i]);
+    keys.rowids = {};
     m_qrgs = std::move(keys.qrgs);
     m_unwritten.clear();
     m_displaced.clear();
@@ -157,10 +153,13 @@ bool RecordSet::sort(const SortOrder& order)
     if (ready) {
         m_order = std::move(m_qrg_order);
     } else {
-        if (!load_columns(order))
+        const bool read = read_texts(order);
+        if (read)
+            sort_all(order);
+        m_names.reset();
+        m_texts_held.clear();
+        if (!read)
             return false;
-        sort_all(order);
-        m_columns.clear();
     }
     m_qrg_order = {};
     m_sorted_by = order;
@@ -221,12 +220,6 @@ void RecordSet::displace(int id)
     m_qrg_order = {};
 }
 
-void RecordSet::disturb()
-{
-    m_sorted_by.reset();
-    m_qrg_order = {};
-}
-
 void RecordSet::find_qrg_at_least(qint64 khz)
 {
     const auto from = m_order.begin() + m_position;
@@ -246,12 +239,14 @@ void RecordSet::append(Keys keys)
     const bool past_end = !has_current();
     for (std::size_t i = 0; i < keys.rowids.size(); ++i) {
         m_order.push_back(static_cast<int>(m_rowids.size()));
-        m_rowids.push_back(keys.rowids[i]);
+        m_rowids.push_back(0);
+        set_rowid(m_order.back(), keys.rowids[i]);
         m_qrgs.push_back(keys.qrgs[i]);
     }
     if (past_end)
         m_position = size();
-    disturb();
+    m_sorted_by.reset();
+    m_qrg_order = {};
 }
 
 int RecordSet::add_new()
@@ -271,7 +266,7 @@ void RecordSet::store_current(const StationRecord& record, qint64 rowid)
     if (!has_current())
         return;
     const int id = m_order[static_cast<std::size_t>(m_position)];
-    m_rowids[static_cast<std::size_t>(id)] = rowid;
+    set_rowid(id, rowid);
     m_qrgs[static_cast<std::size_t>(id)] = record.QRG.value_or(no_qrg);
     m_unwritten.erase(id);
     displace(id);
@@ -284,6 +279,7 @@ void RecordSet::remove_at(int position)
     const bool was_current = position == m_position;
     const int id = m_order[static_cast<std::size_t>(position)];
     m_rowids[static_cast<std::size_t>(id)] = gone;
+    m_wide_rowids.erase(id);
     m_qrgs[static_cast<std::size_t>(id)] = no_qrg;
     m_unwritten.erase(id);
     std::erase(m_displaced, id);
@@ -295,8 +291,29 @@ void RecordSet::remove_at(int position)
         m_position = size() - 1;
 }
 
+qint64 RecordSet::rowid_of(int id) const
+{
+    const std::uint32_t held = m_rowids[static_cast<std::size_t>(id)];
+    if (held == gone)
+        return -1;
+    return held == wide ? m_wide_rowids.at(id) : held;
+}
+
+void RecordSet::set_rowid(int id, qint64 rowid)
+{
+    const bool narrow = rowid >= 0 && rowid < wide;
+    m_rowids[static_cast<std::size_t>(id)] = narrow ? static_cast<std::uint32_t>(rowid) : wide;
+    if (narrow)
+        m_wide_rowids.erase(id);
+    else
+        m_wide_rowids[id] = rowid;
+}
+
 int RecordSet::position_of_id(int id) const
 {
+    // Mostly the current record is asked for.
+    if (has_current() && m_order[static_cast<std::size_t>(m_position)] == id)
+        return m_position;
     return static_cast<int>(std::find(m_order.begin(), m_order.end(), id) - m_order.begin());
 }
 
@@ -318,12 +335,11 @@ int RecordSet::compare(int left, int right, const SortKey& key)
 // last word on names the keys cannot tell apart, and on every name without a key.
 int RecordSet::compare_names(int left, int right)
 {
-    const SortColumn* names = column(StationField::Station);
-    if (names && names->kind(left) != SortColumn::Kind::Slow && names->kind(right) != SortColumn::Kind::Slow) {
-        const int keys = names->key(left).compare(names->key(right));
+    if (m_names && !m_names->is_slow(left) && !m_names->is_slow(right)) {
+        const int keys = m_names->compare(left, right);
         if (keys != 0)
             return keys;
-        if (names->kind(left) == SortColumn::Kind::Exact && names->kind(right) == SortColumn::Kind::Exact)
+        if (m_names->settles_ties(left) && m_names->settles_ties(right))
             return 0;
     }
     return m_collator.compare(text_of(left, StationField::Station), text_of(right, StationField::Station));
@@ -333,136 +349,163 @@ QString RecordSet::text_of(int id, StationField field)
 {
     if (const auto found = m_unwritten.find(id); found != m_unwritten.end())
         return field_of(found->second, field);
-    const SortColumn* held = column(field);
-    if (held && held->kind(id) != SortColumn::Kind::Exact)
-        return held->text(id);
-    return m_texts.text(m_rowids[static_cast<std::size_t>(id)], field);
+    if (const auto* held = held_texts(field))
+        return (*held)[static_cast<std::size_t>(id)];
+    return m_texts.text(rowid_of(id), field);
 }
 
-const SortColumn* RecordSet::column(StationField field) const
+const std::vector<QString>* RecordSet::held_texts(StationField field) const
 {
-    const auto found = std::find_if(m_columns.begin(), m_columns.end(), [&](const auto& c) { return c.first == field; });
-    return found == m_columns.end() ? nullptr : &found->second;
+    const auto found = std::find_if(m_texts_held.begin(), m_texts_held.end(), [&](const auto& c) { return c.first == field; });
+    return found == m_texts_held.end() ? nullptr : &found->second;
 }
 
-// Reads each text field the order compares, once for all records, in the table's order.
-bool RecordSet::load_columns(const SortOrder& order)
+// Reads each text field the order compares, once for all records.
+bool RecordSet::read_texts(const SortOrder& order)
 {
-    m_columns.clear();
     for (const SortKey& key : order) {
-        if (key.field == StationField::QRG || column(key.field))
+        if (key.field == StationField::QRG || held_texts(key.field) || (key.field == StationField::Station && m_names))
             continue;
-        if (key.field == StationField::Station && !m_keys)
-            m_keys = std::make_unique<PrimaryKeys>(m_collator);
-        SortColumn texts(m_rowids.size(), key.field == StationField::Station ? m_keys.get() : nullptr);
-        const std::vector<int> ids = written_by_rowid();
-        auto next = ids.begin();
-        const bool read = m_texts.scan(key.field, [&](qint64 rowid, QByteArrayView utf8) {
-            next = std::find_if(next, ids.end(), [&](int id) { return m_rowids[static_cast<std::size_t>(id)] >= rowid; });
-            if (next != ids.end() && m_rowids[static_cast<std::size_t>(*next)] == rowid)
-                texts.set(*next, utf8);
-        });
-        if (!read) {
-            m_columns.clear();
-            return false;
+        bool read = false;
+        if (key.field == StationField::Station) {
+            if (!m_keys)
+                m_keys = std::make_unique<PrimaryKeys>(m_collator);
+            NameKeys names(m_rowids.size(), *m_keys);
+            read = read_field(key.field, [&](int id, QByteArrayView utf8) { names.set(id, utf8); });
+            m_names.emplace(std::move(names));
+        } else {
+            std::vector<QString> texts(m_rowids.size());
+            read = read_field(key.field, [&](int id, QByteArrayView utf8) {
+                texts[static_cast<std::size_t>(id)] = QString::fromUtf8(utf8);
+            });
+            m_texts_held.emplace_back(key.field, std::move(texts));
         }
-        for (const auto& [id, record] : m_unwritten)
-            texts.set(id, field_of(record, key.field).toUtf8());
-        m_columns.emplace_back(key.field, std::move(texts));
+        if (!read)
+            return false;
     }
     return true;
 }
 
-// The records in the file, in rising rowid order; rows read in the table's order meet
-// them in a single pass.
+// Rows come in the table's order and meet the records, in rising rowid order, in a
+// single pass; a record not written yet gives its own text.
+bool RecordSet::read_field(StationField field, const std::function<void(int id, QByteArrayView utf8)>& take)
+{
+    const std::vector<int> ids = written_by_rowid();
+    auto next = ids.begin();
+    const bool read = m_texts.scan(field, [&](qint64 rowid, QByteArrayView utf8) {
+        next = std::find_if(next, ids.end(), [&](int id) { return rowid_of(id) >= rowid; });
+        if (next != ids.end() && rowid_of(*next) == rowid)
+            take(*next, utf8);
+    });
+    for (const auto& [id, record] : m_unwritten)
+        take(id, field_of(record, field).toUtf8());
+    return read;
+}
+
 std::vector<int> RecordSet::written_by_rowid() const
 {
     std::vector<int> ids;
     ids.reserve(m_order.size());
     for (const int id : m_order) {
-        if (m_rowids[static_cast<std::size_t>(id)] > 0)
+        if (!m_unwritten.contains(id))
             ids.push_back(id);
     }
     const auto by_rowid = [&](int left, int right) {
-        return m_rowids[static_cast<std::size_t>(left)] < m_rowids[static_cast<std::size_t>(right)];
+        return rowid_of(left) < rowid_of(right);
     };
-    std::sort(ids.begin(), ids.end(), by_rowid);
+    if (!std::is_sorted(ids.begin(), ids.end(), by_rowid))
+        std::sort(ids.begin(), ids.end(), by_rowid);
     return ids;
 }
 
 void RecordSet::sort_all(const SortOrder& order)
 {
-    if (sorts_by_chunks(order)) {
+    switch (order.front().field) {
+    case StationField::QRG:
         m_order = sorted_by_chunks(std::move(m_order), order);
         return;
+    case StationField::Station:
+        m_order = sorted_by_name(std::move(m_order), order);
+        return;
+    case StationField::M:
+    case StationField::B:
+        std::sort(m_order.begin(), m_order.end(), [&](int left, int right) { return less(left, right, order); });
+        return;
     }
-    std::sort(m_order.begin(), m_order.end(), [&](int left, int right) { return less(left, right, order); });
 }
 
-bool RecordSet::sorts_by_chunks(const SortOrder& order) const
+// Names with a key are sorted by it; the few without are sorted by the collator and each
+// put in its place among the others by halving.
+std::vector<int> RecordSet::sorted_by_name(std::vector<int> ids, const SortOrder& order)
 {
-    const StationField first = order.front().field;
-    if (first == StationField::QRG)
+    std::vector<int> slow;
+    std::erase_if(ids, [&](int id) {
+        if (!m_names->is_slow(id))
+            return false;
+        slow.push_back(id);
         return true;
-    const SortColumn* names = column(StationField::Station);
-    return first == StationField::Station && names && !names->any_slow();
+    });
+    ids = sorted_by_chunks(std::move(ids), order);
+    if (slow.empty())
+        return ids;
+    const auto in_order = [&](int left, int right) { return less(left, right, order); };
+    std::sort(slow.begin(), slow.end(), in_order);
+    std::vector<int> merged;
+    merged.reserve(ids.size() + slow.size());
+    auto from = ids.begin();
+    for (const int id : slow) {
+        const auto place = std::upper_bound(from, ids.end(), id, in_order);
+        merged.insert(merged.end(), from, place);
+        merged.push_back(id);
+        from = place;
+    }
+    merged.insert(merged.end(), from, ids.end());
+    return merged;
 }
 
-// Sorts by four bytes of the first key at a time, counting rather than comparing, and
-// goes on to the next four bytes only among records still level; records whose first
-// keys are equal are left to the whole order.
+// Sorts by the first key four bytes at a time, the last four first, counting rather than
+// comparing; records level on the whole first key then go by the whole order.
 std::vector<int> RecordSet::sorted_by_chunks(std::vector<int> ids, const SortOrder& order)
 {
     const SortKey& first = order.front();
     Items items(ids.size());
     std::transform(ids.begin(), ids.end(), items.begin(), [](int id) { return Item{0, id}; });
     ids = {};
-    Items spare;
-    struct Range {
-        std::ptrdiff_t begin;
-        std::ptrdiff_t end;
-        int depth;
-    };
-    std::vector<Range> ranges{{0, static_cast<std::ptrdiff_t>(items.size()), 0}};
-    while (!ranges.empty()) {
-        const Range range = ranges.back();
-        ranges.pop_back();
-        const auto begin = items.begin() + range.begin;
-        const auto end = items.begin() + range.end;
-        for (auto item = begin; item != end; ++item)
-            item->prefix = chunk(item->id, first, range.depth);
-        radix_sort(begin, end, spare);
-        for (auto run = begin; run != end;) {
-            const auto run_end = std::find_if(run, end, [&](const Item& item) { return item.prefix != run->prefix; });
-            if (run_end - run > 1 && goes_on(run->prefix, first, range.depth))
-                ranges.push_back({run - items.begin(), run_end - items.begin(), range.depth + 1});
-            else if (run_end - run > 1)
-                std::sort(run, run_end, [&](const Item& left, const Item& right) { return less(left.id, right.id, order); });
-            run = run_end;
+    {
+        Items spare(items.size());
+        const int parts = first.field == StationField::QRG ? 2 : static_cast<int>(NameKeys::key_size / 4);
+        for (int part = parts - 1; part >= 0; --part) {
+            for (Item& item : items)
+                item.prefix = chunk(item.id, first, part);
+            radix_sort(items, spare);
         }
+    }
+    for (auto run = items.begin(); run != items.end();) {
+        const auto run_end = std::find_if(run + 1, items.end(),
+                                          [&](const Item& item) { return !same_first_key(run->id, item.id, first); });
+        if (run_end - run > 1)
+            std::sort(run, run_end, [&](const Item& left, const Item& right) { return less(left.id, right.id, order); });
+        run = run_end;
     }
     ids.resize(items.size());
     std::transform(items.begin(), items.end(), ids.begin(), [](const Item& item) { return item.id; });
     return ids;
 }
 
-std::uint32_t RecordSet::chunk(int id, const SortKey& key, int depth) const
+std::uint32_t RecordSet::chunk(int id, const SortKey& key, int part) const
 {
-    std::uint32_t value = 0;
-    if (key.field == StationField::QRG)
-        value = static_cast<std::uint32_t>(qrg_bits(m_qrgs[static_cast<std::size_t>(id)]) >> (depth == 0 ? 32 : 0));
-    else
-        value = column(StationField::Station)->chunk(id, depth);
+    const std::uint32_t value =
+        key.field == StationField::QRG
+            ? static_cast<std::uint32_t>(qrg_bits(m_qrgs[static_cast<std::size_t>(id)]) >> (part == 0 ? 32 : 0))
+            : m_names->chunk(id, part);
     return key.descending ? ~value : value;
 }
 
-// A frequency has two chunks; a key goes on while its last chunk was full.
-bool RecordSet::goes_on(std::uint32_t prefix, const SortKey& key, int depth) const
+bool RecordSet::same_first_key(int left, int right, const SortKey& key) const
 {
     if (key.field == StationField::QRG)
-        return depth == 0;
-    const std::uint32_t value = key.descending ? ~prefix : prefix;
-    return (value & 0xff) != 0;
+        return qrg_bits(m_qrgs[static_cast<std::size_t>(left)]) == qrg_bits(m_qrgs[static_cast<std::size_t>(right)]);
+    return m_names->same_key(left, right);
 }
 
 bool RecordSet::sorted_by_rising_qrg() const

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "name_keys.h"
 #include "primary_keys.h"
 #include "record_query.h"
-#include "sort_column.h"
 #include "station_record.h"
 
 #include <QByteArrayView>
@@ -53,7 +53,7 @@ public:
     int size() const { return static_cast<int>(m_order.size()); }
     bool empty() const { return m_order.empty(); }
     // 0 for a record not in the file yet.
-    qint64 rowid_at(int position) const { return m_rowids[slot_at(position)]; }
+    qint64 rowid_at(int position) const { return rowid_of(m_order[static_cast<std::size_t>(position)]); }
     std::optional<double> qrg_at(int position) const;
     // The texts of a record not in the file yet; nothing for the others.
     const StationRecord* unwritten_at(int position) const;
@@ -98,6 +98,8 @@ public:
 
 private:
     std::size_t slot_at(int position) const { return static_cast<std::size_t>(m_order[static_cast<std::size_t>(position)]); }
+    qint64 rowid_of(int id) const;
+    void set_rowid(int id, qint64 rowid);
     int position_of_id(int id) const;
     int compare(int left, int right, const SortKey& key);
     int compare_names(int left, int right);
@@ -108,23 +110,25 @@ private:
     void move_into_place(const RowMove& move);
     // Notes a record that may no longer stand where the order wants it.
     void displace(int id);
-    void disturb();
     bool sorted_by_rising_qrg() const;
-    bool load_columns(const SortOrder& order);
-    const SortColumn* column(StationField field) const;
+    bool read_texts(const SortOrder& order);
+    bool read_field(StationField field, const std::function<void(int id, QByteArrayView utf8)>& take);
+    const std::vector<QString>* held_texts(StationField field) const;
     std::vector<int> written_by_rowid() const;
     void sort_all(const SortOrder& order);
-    bool sorts_by_chunks(const SortOrder& order) const;
+    std::vector<int> sorted_by_name(std::vector<int> ids, const SortOrder& order);
     std::vector<int> sorted_by_chunks(std::vector<int> ids, const SortOrder& order);
-    std::uint32_t chunk(int id, const SortKey& key, int depth) const;
-    bool goes_on(std::uint32_t prefix, const SortKey& key, int depth) const;
+    std::uint32_t chunk(int id, const SortKey& key, int part) const;
+    bool same_first_key(int left, int right, const SortKey& key) const;
 
     RecordTexts& m_texts;
     QCollator m_collator;
     std::unique_ptr<PrimaryKeys> m_keys;
-    // By id; rowid -1 for a record taken out (its id is never given again, so bookmarks
-    // never change hands), 0 for one not in the file yet.
-    std::vector<qint64> m_rowids;
+    // By id, in four bytes the rowids most files have, the others aside; 0 for a record
+    // not in the file yet. A record taken out keeps its id, never given again, so
+    // bookmarks never change hands.
+    std::vector<std::uint32_t> m_rowids;
+    std::unordered_map<int, qint64> m_wide_rowids;
     std::vector<double> m_qrgs;
     std::unordered_map<int, StationRecord> m_unwritten;
     std::vector<int> m_order;
@@ -135,8 +139,10 @@ private:
     // The rising frequency order, worked out while the file was read so that the first
     // locate finds it ready; dropped at the first change.
     std::vector<int> m_qrg_order;
-    // The texts of the fields a sort compares, only while it runs.
-    std::vector<std::pair<StationField, SortColumn>> m_columns;
+    // Only while a sort runs: the names' keys, and the texts of the other text fields it
+    // compares.
+    std::optional<NameKeys> m_names;
+    std::vector<std::pair<StationField, std::vector<QString>>> m_texts_held;
 };
 
 } // namespace zorvan

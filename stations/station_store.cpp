@@ -28,7 +28,7 @@ namespace {
 // window never seems to hang.
 constexpr auto busy_timeout = 200ms;
 // Rows read for the grid and the bound boxes: many screens of the grid.
-constexpr std::size_t cached_rows = 4096;
+constexpr std::size_t cached_rows = 1024;
 
 const QByteArray sqlite_header("SQLite format 3\0", 16);
 

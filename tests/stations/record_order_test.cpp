@@ -134,7 +134,7 @@ TEST_F(NameOrderTest, SortingByNameGivesTheCollatorsOrderOverRandomNames)
         const char* what;
         int count;
         std::u16string extra;
-    } sets[] = {{"Latin-1", 6000, u""}, {"with other scripts", 1500, u"ДжλΩ€ł½"}};
+    } sets[] = {{"Latin-1", 6000, u""}, {"with other scripts", 1500, u"ДжλΩ€ł½l·"}};
     for (const auto& set : sets) {
         SCOPED_TRACE(set.what);
         const auto stations = random_stations(random, set.count, set.extra);
@@ -178,6 +178,30 @@ TEST_F(NameOrderTest, ARecordWrittenAnewUnderANewRowidKeepsItsPlaceInANameSort)
     ASSERT_TRUE(store.update(station("Dora", 8000)).ok);
     ASSERT_TRUE(store.sort(QStringLiteral("station, QRG ASC")));
     EXPECT_EQ(names_in_order(store), QStringList({"Berta", "Cäsar", "Dora"}));
+}
+
+// Most files number their rows from 1, but SQLite allows any 64-bit rowid.
+TEST_F(NameOrderTest, RowsWithRowidsBeyondFourBytesAreReadAndWrittenLikeAnyOther)
+{
+    open_with({station("Anton", 8000)});
+    {
+        auto other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(path);
+        ASSERT_TRUE(other.open());
+        QSqlQuery query(other);
+        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO zorvantab (rowid, Station, QRG, M, B) VALUES "
+                                              "(10000000000, 'Wide', 7000, '2', '6'), (-3, 'Below', 9000, '2', '6')")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    StationStore reopened;
+    ASSERT_TRUE(reopened.open(path).ok);
+    EXPECT_EQ(names_in_order(reopened), QStringList({"Below", "Anton", "Wide"}));
+    ASSERT_TRUE(reopened.sort(QStringLiteral("QRG ASC")));
+    ASSERT_EQ(names_in_order(reopened), QStringList({"Wide", "Anton", "Below"}));
+    reopened.move_first();
+    ASSERT_TRUE(reopened.update(station("Wide 2", 7000)).ok);
+    ASSERT_TRUE(reopened.sort(QStringLiteral("station, QRG ASC")));
+    EXPECT_EQ(names_in_order(reopened), QStringList({"Anton", "Below", "Wide 2"}));
 }
 
 } // namespace
