@@ -404,10 +404,12 @@ bool RecordSet::read_field(StationField field, const std::function<void(int id, 
 
 std::vector<int> RecordSet::written_by_rowid() const
 {
+    // Ids rise with the rowids unless a row was written anew under a new rowid.
     std::vector<int> ids;
     ids.reserve(m_order.size());
-    for (const int id : m_order) {
-        if (!m_unwritten.contains(id))
+    for (int id = 0; id < static_cast<int>(m_rowids.size()); ++id) {
+        const std::uint32_t held = m_rowids[static_cast<std::size_t>(id)];
+        if (held != gone && !(held == 0 && m_unwritten.contains(id)))
             ids.push_back(id);
     }
     const auto by_rowid = [&](int left, int right) {
