@@ -407,11 +407,8 @@ std::vector<int> RecordSet::written_by_rowid() const
     // Ids rise with the rowids unless a row was written anew under a new rowid.
     std::vector<int> ids;
     ids.reserve(m_order.size());
-    for (int id = 0; id < static_cast<int>(m_rowids.size()); ++id) {
-        const std::uint32_t held = m_rowids[static_cast<std::size_t>(id)];
-        if (held != gone && !(held == 0 && m_unwritten.contains(id)))
-            ids.push_back(id);
-    }
+    put_ids_in_order(ids);
+    std::erase_if(ids, [&](int id) { return m_rowids[static_cast<std::size_t>(id)] == 0 && m_unwritten.contains(id); });
     const auto by_rowid = [&](int left, int right) {
         return rowid_of(left) < rowid_of(right);
     };
@@ -424,9 +421,11 @@ void RecordSet::sort_all(const SortOrder& order)
 {
     switch (order.front().field) {
     case StationField::QRG:
+        put_ids_in_order(m_order);
         m_order = sorted_by_chunks(std::move(m_order), order);
         return;
     case StationField::Station:
+        put_ids_in_order(m_order);
         m_order = sorted_by_name(std::move(m_order), order);
         return;
     case StationField::M:
@@ -465,8 +464,20 @@ std::vector<int> RecordSet::sorted_by_name(std::vector<int> ids, const SortOrder
     return merged;
 }
 
-// Sorts by the first key four bytes at a time, the last four first, counting rather than
-// comparing; records level on the whole first key then go by the whole order.
+// Every record's id, rising, in place of what `ids` held: a million ids need no second
+// buffer.
+void RecordSet::put_ids_in_order(std::vector<int>& ids) const
+{
+    ids.clear();
+    for (int id = 0; id < static_cast<int>(m_rowids.size()); ++id) {
+        if (m_rowids[static_cast<std::size_t>(id)] != gone)
+            ids.push_back(id);
+    }
+}
+
+// Sorts rising ids by the first key four bytes at a time, the last four first, counting
+// rather than comparing; that keeps records level on the first key in rising ids, which
+// is all a sort by frequency alone wants. Otherwise those records go by the whole order.
 std::vector<int> RecordSet::sorted_by_chunks(std::vector<int> ids, const SortOrder& order)
 {
     const SortKey& first = order.front();
@@ -482,7 +493,8 @@ std::vector<int> RecordSet::sorted_by_chunks(std::vector<int> ids, const SortOrd
             radix_sort(items, spare);
         }
     }
-    for (auto run = items.begin(); run != items.end();) {
+    const bool settled = order.size() == 1 && first.field == StationField::QRG;
+    for (auto run = items.begin(); run != items.end() && !settled;) {
         const auto run_end = std::find_if(run + 1, items.end(),
                                           [&](const Item& item) { return !same_first_key(run->id, item.id, first); });
         if (run_end - run > 1)

@@ -116,6 +116,7 @@ private:
     const std::vector<QString>* held_texts(StationField field) const;
     std::vector<int> written_by_rowid() const;
     void sort_all(const SortOrder& order);
+    void put_ids_in_order(std::vector<int>& ids) const;
     std::vector<int> sorted_by_name(std::vector<int> ids, const SortOrder& order);
     std::vector<int> sorted_by_chunks(std::vector<int> ids, const SortOrder& order);
     std::uint32_t chunk(int id, const SortKey& key, int part) const;
