@@ -1,0 +1,39 @@
+#include "schedule_import.h"
+
+#include "schedule_file.h"
+
+#include <QDir>
+
+namespace zorvan {
+
+namespace {
+
+// Enough of the skipped lines to find them in the file, not a wall of text.
+constexpr qsizetype skipped_named = 5;
+
+QString summary(const QString& path, const ScheduleFile& file)
+{
+    QString text = QStringLiteral("Sendeplan \"%1\": %2 Sendungen übernommen")
+                       .arg(QDir::toNativeSeparators(path))
+                       .arg(file.entries.size());
+    if (file.skipped.isEmpty())
+        return text + u'.';
+    text += QStringLiteral(", %1 Zeilen übersprungen: %2").arg(file.skipped.size()).arg(file.skipped.mid(0, skipped_named).join(QStringLiteral("; ")));
+    return text + (file.skipped.size() > skipped_named ? QStringLiteral(" …") : QStringLiteral("."));
+}
+
+} // namespace
+
+StoreStatus import_schedule(const QString& path, const ScheduleStore& store, ScheduleTable& table)
+{
+    ScheduleFile file = read_schedule_file(path);
+    if (!file.error.isEmpty())
+        return StoreStatus::failure(file.error);
+    if (StoreStatus stored = store.replace(file.fields); !stored)
+        return stored;
+    const QString message = summary(path, file);
+    table.assign(std::move(file.entries));
+    return {true, message};
+}
+
+} // namespace zorvan
