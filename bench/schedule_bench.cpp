@@ -43,11 +43,13 @@ constexpr int highest_khz = 26'100;
 
 double milliseconds(Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); }
 
-double median(std::vector<double> values)
+double percentile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
 }
+
+double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
 
 // Broadcasts of one to three hours on the 5 kHz raster across the bands, some on
 // weekdays or with a date range, names with the code page's own letters.
@@ -135,8 +137,11 @@ int main(int argc, char** argv)
 
     std::printf("schedule rows:            %d (%d kept)\n", rows, static_cast<int>(table.size()));
     std::printf("import (median of %d):     %.1f ms   goal < 1000 ms\n", import_runs, median(imports));
-    std::printf("lookup after a frame:     median %.3f ms, worst %.3f ms over %d frames   goal < 1 ms\n",
-                median(lookups), *std::max_element(lookups.begin(), lookups.end()), frame_count);
+    const auto worst = std::max_element(lookups.begin(), lookups.end());
+    std::printf("lookup after a frame:     median %.3f ms, 99th percentile %.3f ms over %d frames   goal < 1 ms\n",
+                median(lookups), percentile(lookups, 0.99), frame_count);
+    std::printf("                          worst %.3f ms (frame %d)\n", *worst,
+                static_cast<int>(worst - lookups.begin()) + 1);
     std::printf("frames with a broadcast:  %zu\n", shown);
     return 0;
 }
