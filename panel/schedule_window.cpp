@@ -9,7 +9,6 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,7 +63,7 @@ bool matches(const ScheduleEntry& entry, const QString& text)
 
 ScheduleWindow::ScheduleWindow(const ScheduleTable& table, ScheduleWatch& watch, ReceiverControl& control,
                                StationStore& store, Prompter& prompter, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_table(table), m_watch(watch), m_control(control), m_store(store),
+    : ToggleWindow(Qt::Key_F11, parent), m_table(table), m_watch(watch), m_control(control), m_store(store),
       m_prompter(prompter)
 {
     setObjectName(QStringLiteral("Sendeplan"));
@@ -126,28 +125,10 @@ ScheduleWindow::ScheduleWindow(const ScheduleTable& table, ScheduleWatch& watch,
     connect(&m_watch, &ScheduleWatch::here_changed, this, [this] { highlight(); });
 }
 
-void ScheduleWindow::toggle()
-{
-    setVisible(!isVisible());
-    if (isVisible()) {
-        raise();
-        activateWindow();
-    }
-}
-
 void ScheduleWindow::show_note(const QString& text)
 {
     m_note->setText(text);
     m_note->setVisible(!text.isEmpty());
-}
-
-void ScheduleWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F11 && event->modifiers() == Qt::NoModifier) {
-        toggle();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // A hidden list is not kept up to date; it is filled when it shows.

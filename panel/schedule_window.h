@@ -1,8 +1,8 @@
 #pragma once
 
 #include "schedule_entry.h"
+#include "toggle_window.h"
 
-#include <QWidget>
 
 #include <vector>
 
@@ -23,19 +23,16 @@ class StationStore;
 // text in station, language or target, with the broadcasts at the receiver's frequency
 // highlighted. A double-click tunes the receiver there; "In Stationsliste" copies the
 // chosen broadcast into the station list. F11 opens and closes it, as in the main window.
-class ScheduleWindow : public QWidget {
+class ScheduleWindow : public ToggleWindow {
     Q_OBJECT
 public:
     ScheduleWindow(const ScheduleTable& table, ScheduleWatch& watch, ReceiverControl& control, StationStore& store,
                    Prompter& prompter, QWidget* parent = nullptr);
 
-    // Shows a hidden window, hides a shown one.
-    void toggle();
     // A line above the list: what the last import brought.
     void show_note(const QString& text);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
