@@ -12,11 +12,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 
 namespace zorvan {
 
@@ -57,6 +60,11 @@ bool matches(const ScheduleEntry& entry, const QString& text)
             return true;
     }
     return false;
+}
+
+bool same_broadcast(const ScheduleEntry& a, const ScheduleEntry& b)
+{
+    return a.hz == b.hz && a.start == b.start && a.station == b.station && a.target == b.target;
 }
 
 } // namespace
@@ -138,8 +146,13 @@ void ScheduleWindow::showEvent(QShowEvent* event)
     fill();
 }
 
+// The list is made anew each minute: the chosen broadcast stays chosen while it is on
+// the air, and the list stays where it was scrolled to.
 void ScheduleWindow::fill()
 {
+    const ScheduleEntry* chosen = entry_at(m_list->currentRow());
+    const std::optional<ScheduleEntry> kept = chosen ? std::optional<ScheduleEntry>(*chosen) : std::nullopt;
+    const int scrolled = m_list->verticalScrollBar()->value();
     const QDateTime now = m_watch.now();
     m_shown = m_table.on_air_now(now);
     m_list->setUpdatesEnabled(false);
@@ -150,6 +163,13 @@ void ScheduleWindow::fill()
         for (std::size_t column = 0; column < columns.size(); ++column)
             m_list->setItem(row, static_cast<int>(column), new QTableWidgetItem(entry.*columns[column].text));
     }
+    if (kept) {
+        const auto again = std::find_if(m_shown.begin(), m_shown.end(),
+                                        [&](const ScheduleEntry* entry) { return same_broadcast(*entry, *kept); });
+        if (again != m_shown.end())
+            m_list->setCurrentCell(static_cast<int>(again - m_shown.begin()), 0);
+    }
+    m_list->verticalScrollBar()->setValue(scrolled);
     m_list->setUpdatesEnabled(true);
     m_summary->setText(m_table.empty() ? QStringLiteral("Kein Sendeplan geladen (Stationsliste: Sendeplan importieren …)")
                                        : QStringLiteral("%1 Sendungen auf Sendung, Stand %2 UTC")

@@ -137,7 +137,10 @@ TEST_F(ScheduleTest, TheWindowListsWhatIsOnTheAirAndHighlightsTheReceiversFreque
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("Radio Sechs"), QStringLiteral("Deutsche Welle"),
                                    QStringLiteral("Radio France"), QStringLiteral("China Radio")}));
     EXPECT_EQ(highlighted(), (QStringList{QStringLiteral("Deutsche Welle"), QStringLiteral("Radio France")}));
+    list()->setCurrentCell(row_of(QStringLiteral("Radio France")), 0);
     ASSERT_TRUE(run_until([&] { return rows().size() == 3; }, 40s)) << "Deutsche Welle leaves at 18:31";
+    ASSERT_GE(list()->currentRow(), 0) << "a broadcast still chosen";
+    EXPECT_EQ(list()->item(list()->currentRow(), 3)->text(), QStringLiteral("Radio France"));
 }
 
 TEST_F(ScheduleTest, TheFilterLooksInStationLanguageAndTarget)
