@@ -58,6 +58,12 @@ void Console::open_schedule(EventLoop& loop, const CommandLine& command, const S
                                                          *m_prompter, m_window.get());
     QObject::connect(m_window.get(), &Ulmat::schedule_key_pressed, m_schedule_window.get(),
                      [this] { toggle_schedule(); });
+    add_schedule_import_entry();
+    load_schedule(command, settings);
+}
+
+void Console::add_schedule_import_entry()
+{
     m_choose_schedule = [](QWidget* parent) {
         return QFileDialog::getOpenFileName(parent, QStringLiteral("Sendeplan importieren"), QString(),
                                             QStringLiteral("Sendeplan (*.csv);;Alle Dateien (*)"));
@@ -68,7 +74,10 @@ void Console::open_schedule(EventLoop& loop, const CommandLine& command, const S
     import->setObjectName(QStringLiteral("Sendeplan_importieren"));
     grid->addAction(import);
     QObject::connect(import, &QAction::triggered, grid, [this] { Sendeplan_importieren_Click(); });
+}
 
+void Console::load_schedule(const CommandLine& command, const SettingsFile& settings)
+{
     if (m_store.is_open()) {
         std::vector<ScheduleEntry> kept;
         const StoreStatus loaded = schedule_store().load(kept);

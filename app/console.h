@@ -45,7 +45,6 @@ public:
     LevelPlotWindow& plot_window() { return *m_plot; }
     // F9 and --plot: opens or closes the plot; it first opens beside the main window.
     void toggle_plot();
-    ScheduleWatch& schedule_watch() { return *m_schedule_watch; }
     ScheduleWindow& schedule_window() { return *m_schedule_window; }
     // F11 and --schedule-window: opens or closes the schedule window.
     void toggle_schedule();
@@ -72,9 +71,12 @@ private:
     // The level history, the plot window that draws it, and the level log when the
     // command line or the settings name one.
     void record_levels(EventLoop& loop, const CommandLine& command, const SettingsFile& settings);
-    // The schedule kept in the station file, its lookup, its window and the grid's import
-    // entry; then the file the command line or the settings name, if any.
+    // The schedule's lookup, its window and the grid's import entry; then the schedule.
     void open_schedule(EventLoop& loop, const CommandLine& command, const SettingsFile& settings);
+    // "Sendeplan importieren …" in the station grid's right-click menu.
+    void add_schedule_import_entry();
+    // The schedule the station file keeps, then the one to import at start, if any.
+    void load_schedule(const CommandLine& command, const SettingsFile& settings);
     void Sendeplan_importieren_Click();
     ScheduleStore schedule_store() const;
     // Shown once the window is up; the receiver side works meanwhile.

@@ -58,20 +58,19 @@ void ScheduleWatch::arm_minute()
 void ScheduleWatch::look_here()
 {
     const auto khz = receiver_khz();
-    m_here = khz ? m_table.on_air_near(*khz, now()) : std::vector<const ScheduleEntry*>{};
-    show_here();
+    show_here(khz ? m_table.on_air_near(*khz, now()) : std::vector<const ScheduleEntry*>{});
     emit here_changed();
 }
 
-void ScheduleWatch::show_here()
+void ScheduleWatch::show_here(const std::vector<const ScheduleEntry*>& here)
 {
-    if (m_here.empty()) {
+    if (here.empty()) {
         m_display.setToolTip(m_own_tooltip);
         m_display.setAccessibleDescription(m_own_description);
         return;
     }
     QStringList lines;
-    for (const ScheduleEntry* entry : m_here)
+    for (const ScheduleEntry* entry : here)
         lines << describe(*entry);
     const QString text = lines.join(u'\n');
     m_display.setToolTip(text);

@@ -34,8 +34,6 @@ public:
     QDateTime now() const;
     // The receiver's frequency from its last status frame.
     std::optional<double> receiver_khz() const;
-    // What is on the air at the receiver's frequency, as last looked up.
-    const std::vector<const ScheduleEntry*>& here() const { return m_here; }
     // Looks again, after the schedule changed.
     void refresh();
 
@@ -50,7 +48,7 @@ signals:
 
 private:
     void look_here();
-    void show_here();
+    void show_here(const std::vector<const ScheduleEntry*>& here);
     void arm_minute();
 
     const ScheduleTable& m_table;
@@ -61,7 +59,6 @@ private:
     // The display's own texts, shown whenever nothing is on the air.
     QString m_own_tooltip;
     QString m_own_description;
-    std::vector<const ScheduleEntry*> m_here;
 };
 
 } // namespace zorvan
