@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <optional>
 
 namespace zorvan {
@@ -189,9 +188,8 @@ void ScheduleWindow::Filter_Change()
 void ScheduleWindow::highlight()
 {
     const auto khz = m_watch.receiver_khz();
-    const auto hz = khz ? std::lround(*khz * 1000.0) : -1L;
     for (int row = 0; row < m_list->rowCount(); ++row) {
-        const bool here = khz && std::labs(m_shown[static_cast<std::size_t>(row)]->hz - hz) <= ScheduleTable::near_hz;
+        const bool here = khz && ScheduleTable::is_near(*m_shown[static_cast<std::size_t>(row)], *khz);
         for (int column = 0; column < m_list->columnCount(); ++column)
             m_list->item(row, column)->setBackground(here ? QBrush(here_colour) : QBrush());
     }

@@ -15,6 +15,8 @@ class ScheduleTable {
 public:
     // How far from the receiver's frequency a broadcast still counts as heard there.
     static constexpr std::int32_t near_hz = 2500;
+    // Whether a row's frequency is heard with the receiver at `khz`.
+    static bool is_near(const ScheduleEntry& entry, double khz);
 
     void assign(std::vector<ScheduleEntry> entries);
     bool empty() const { return m_entries.empty(); }

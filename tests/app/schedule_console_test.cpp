@@ -118,7 +118,7 @@ TEST_F(ScheduleConsoleTest, TheGridsImportEntryReplacesTheScheduleAndShowsIt)
     ASSERT_TRUE(console->schedule_window().isVisible());
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Radio Winter")});
     const QString note = console->schedule_window().findChild<QLabel*>(QStringLiteral("Import"))->text();
-    EXPECT_TRUE(note.contains(QStringLiteral("1 Sendungen übernommen"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("1 Sendung übernommen"))) << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral("Zeile 3"))) << note.toStdString();
 }
 

@@ -137,7 +137,7 @@ TEST_F(ScheduleStoreTest, ReimportReplacesTheScheduleAndNeverTheStations)
 
     const StoreStatus two = import_schedule(second, ScheduleStore(path), table);
     ASSERT_TRUE(two.ok) << two.message.toStdString();
-    EXPECT_TRUE(two.message.contains(QStringLiteral("1 Zeilen übersprungen: Zeile 3"))) << two.message.toStdString();
+    EXPECT_TRUE(two.message.contains(QStringLiteral("1 Zeile übersprungen: Zeile 3"))) << two.message.toStdString();
     EXPECT_EQ(kept(), QStringList{QStringLiteral("B1")});
     EXPECT_EQ(table.size(), 1u);
     EXPECT_EQ(stations_in_file(), 2);
