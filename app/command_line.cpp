@@ -95,7 +95,14 @@ CommandLine parse_command_line(const QStringList& arguments)
                                        QStringLiteral("Jede Pegelmessung als CSV-Zeile an diese Datei anhängen "
                                                       "(statt [Log] Pegel= der Einstellungsdatei)."),
                                        QStringLiteral("DATEI"));
-    parser.addOptions({help, version, ini, simulator, open_port, examples, data_home, check, rigctl, plot, level_log});
+    const QCommandLineOption schedule(QStringLiteral("schedule"),
+                                      QStringLiteral("Diesen Sendeplan (EiBi, sked-*.csv) in die Stationsdatei übernehmen "
+                                                     "(statt [Sendeplan] Datei= der Einstellungsdatei)."),
+                                      QStringLiteral("DATEI"));
+    const QCommandLineOption schedule_window(QStringLiteral("schedule-window"),
+                                             QStringLiteral("Das Fenster Sendeplan gleich beim Start öffnen (wie F11)."));
+    parser.addOptions({help, version, ini, simulator, open_port, examples, data_home, check, rigctl, plot, level_log,
+                       schedule, schedule_window});
 
     CommandLine result;
     QStringList argv = without_qt_options(arguments);
@@ -117,10 +124,14 @@ CommandLine parse_command_line(const QStringList& arguments)
     result.data_home = parser.isSet(data_home);
     result.plot = parser.isSet(plot);
     result.level_log = parser.value(level_log);
-    if (parser.isSet(level_log) && result.level_log.isEmpty()) {
-        result.action = CommandLine::Action::Error;
-        result.message = QStringLiteral("--level-log: der Name der Datei fehlt");
-        return result;
+    result.schedule = parser.value(schedule);
+    result.schedule_window = parser.isSet(schedule_window);
+    for (const QCommandLineOption* file_option : {&level_log, &schedule}) {
+        if (parser.isSet(*file_option) && parser.value(*file_option).isEmpty()) {
+            result.action = CommandLine::Action::Error;
+            result.message = QStringLiteral("--%1: der Name der Datei fehlt").arg(file_option->names().first());
+            return result;
+        }
     }
     if (parser.isSet(rigctl)) {
         bool ok = false;

@@ -18,6 +18,8 @@ struct CommandLine {
     std::optional<quint16> rigctl_port; // serve Hamlib's network clients on this port
     bool plot = false;             // open the level plot window at start
     QString level_log;             // append each level reading to this CSV file
+    QString schedule;              // import this broadcast schedule at start
+    bool schedule_window = false;  // open the schedule window at start
     QString message;       // the help or version text, or what was wrong
 };
 

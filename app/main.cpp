@@ -59,6 +59,8 @@ int run_console(int argc, char** argv, zorvan::CommandLine command)
     console.window().show();
     if (command.plot)
         console.toggle_plot();
+    if (command.schedule_window)
+        console.toggle_schedule();
     // A window manager activates a new window; without one (a bare X server) the window
     // asks for the focus itself, so the focus shows where Enter goes from the start.
     console.window().activateWindow();

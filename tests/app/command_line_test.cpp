@@ -86,6 +86,19 @@ TEST(CommandLineTest, QtOptionsAroundOursLeaveOursIntact)
     EXPECT_EQ(parsed.ini_file, QStringLiteral("a.ini"));
 }
 
+TEST(CommandLineTest, ScheduleFileAndWindow)
+{
+    const auto parsed = parse_command_line(
+        {QStringLiteral("--schedule"), QStringLiteral("/tmp/sked-A25.csv"), QStringLiteral("--schedule-window")});
+    EXPECT_EQ(parsed.action, Action::Run);
+    EXPECT_EQ(parsed.schedule, QStringLiteral("/tmp/sked-A25.csv"));
+    EXPECT_TRUE(parsed.schedule_window);
+    EXPECT_FALSE(parse_command_line({}).schedule_window);
+    const auto wrong = parse_command_line({QStringLiteral("--schedule=")});
+    EXPECT_EQ(wrong.action, Action::Error);
+    EXPECT_TRUE(wrong.message.contains(QStringLiteral("--schedule"))) << wrong.message.toStdString();
+}
+
 TEST(CommandLineTest, ErrorNamesTheOption)
 {
     const auto parsed = parse_command_line({QStringLiteral("--bogus")});
