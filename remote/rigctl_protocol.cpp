@@ -1,5 +1,7 @@
 #include "rigctl_protocol.h"
 
+#include "bandwidth_keys.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,12 +16,6 @@ constexpr double lowest_hz = 10'000;
 constexpr double highest_hz = 30'000'000;
 // S9 at 50 ohms.
 constexpr double s9_dbuv = 34;
-
-// The receiver's bandwidth keys by digit ('1' … '8'), in Hz; the last two are the
-// sidebands 3000+ and 3000-.
-constexpr std::array<int, 8> bandwidth_hz{150, 400, 750, 1750, 3100, 6000, 3000, 3000};
-constexpr int plain_bandwidth_keys = 6;
-constexpr char lower_sideband_key = '8';
 
 // Hamlib modes a client may set, and what the receiver does for each.
 struct SettableMode {
@@ -78,13 +74,6 @@ const std::array commands{
 };
 
 bool is_extended_marker(QChar c) { return c == u'+' || c == u';' || c == u'|' || c == u','; }
-
-int nearest_plain_key(int hz)
-{
-    const auto* nearest = std::min_element(bandwidth_hz.begin(), bandwidth_hz.begin() + plain_bandwidth_keys,
-                                           [hz](int a, int b) { return std::abs(a - hz) < std::abs(b - hz); });
-    return static_cast<int>(std::distance(bandwidth_hz.begin(), nearest)) + 1;
-}
 
 } // namespace
 
@@ -174,11 +163,11 @@ std::optional<HamlibMode> hamlib_mode(const QString& mode_digit, const QString& 
     const auto mode = std::find_if(reported_modes.begin(), reported_modes.end(),
                                    [&](const ReportedMode& m) { return mode_digit[0] == QLatin1Char(m.mode_digit); });
     const int key = bandwidth_digit[0].digitValue();
-    if (mode == reported_modes.end() || key < 1 || key > static_cast<int>(bandwidth_hz.size()))
+    if (mode == reported_modes.end() || key < 1 || key > static_cast<int>(bandwidth_key_hz.size()))
         return std::nullopt;
     const bool lower = bandwidth_digit[0] == QLatin1Char(lower_sideband_key);
     return HamlibMode{QLatin1String(lower ? mode->name_on_lower_sideband : mode->name),
-                      bandwidth_hz[static_cast<std::size_t>(key - 1)]};
+                      bandwidth_key_hz[static_cast<std::size_t>(key - 1)]};
 }
 
 std::optional<ReceiverKeys> receiver_keys_for(const QString& mode, int passband_hz, const QString& present_bandwidth)
@@ -192,7 +181,7 @@ std::optional<ReceiverKeys> receiver_keys_for(const QString& mode, int passband_
     if (row->fixed_bandwidth)
         keys.bandwidth_digit = row->fixed_bandwidth - '0';
     else if (passband_hz > 0)
-        keys.bandwidth_digit = nearest_plain_key(passband_hz);
+        keys.bandwidth_digit = nearest_plain_bandwidth_key(passband_hz);
     else if (passband_hz < 0 && present >= 1 && present <= plain_bandwidth_keys)
         keys.bandwidth_digit = present;
     return keys;
