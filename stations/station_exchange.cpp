@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace zorvan {
 
@@ -37,7 +38,7 @@ const Format& format_of(ListFormat format)
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // What the first line that says anything shows: our header or a line of four fields,
-// Gqrx's header comment or a tag line. Empty when it shows neither.
+// Gqrx's header comment, a tag line or a line of five fields. Empty when it shows neither.
 std::optional<ListFormat> format_shown(const QByteArray& bytes)
 {
     // Comments at the top of a file are few.
@@ -53,9 +54,14 @@ std::optional<ListFormat> format_shown(const QByteArray& bytes)
             return ListFormat::Csv;
         if (is_gqrx_tag_line(text))
             return ListFormat::Gqrx;
-        // A list without its header, as the example list: four fields make a station.
-        if (text.count(u';') == 3)
-            return ListFormat::Csv;
+        // A list without its header, as the example list: four fields make one of our
+        // stations, five a bookmark.
+        constexpr std::array<std::pair<qsizetype, ListFormat>, 2> by_separators{
+            {{3, ListFormat::Csv}, {4, ListFormat::Gqrx}}};
+        for (const auto& [separators, format] : by_separators) {
+            if (text.count(u';') == separators)
+                return format;
+        }
         return std::nullopt;
     }
     return std::nullopt;

@@ -332,6 +332,7 @@ TEST_F(ExchangeTest, TellsTheFormatFromTheContentOrTakesTheOneGiven)
         {"four fields without header", "# name;kHz\nA;9450;2;6\n", {}, ListFormat::Csv},
         {"Gqrx's header comment", "# Frequency ; Name\n", {}, ListFormat::Gqrx},
         {"a Gqrx tag", "Untagged ; #c0c0c0\n\n", {}, ListFormat::Gqrx},
+        {"five fields without tags", "\n7074000;FT8;USB;2800;\n", {}, ListFormat::Gqrx},
         {"something else", "Hallo Welt\n", {}, std::nullopt},
         {"something else, forced", "Hallo Welt\n", ListFormat::Gqrx, ListFormat::Gqrx},
         {"ours, forced as Gqrx", "Station;QRG;M;B\n", ListFormat::Gqrx, ListFormat::Gqrx},
