@@ -59,6 +59,8 @@ bool enter_data_home(zorvan::CommandLine& command)
 // --import and --export act on the station file the console would open.
 int exchange_stations(zorvan::CommandLine command)
 {
+    // The list's name is the shell's, meant from where it stands, not from the data folder.
+    command.list_file = QFileInfo(command.list_file).absoluteFilePath();
     if (!enter_data_home(command))
         return 1;
     const auto outcome = zorvan::run_station_exchange(command);

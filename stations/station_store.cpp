@@ -520,7 +520,12 @@ namespace {
 // A station's name with its frequency to the Hz: two stations are the same when these are.
 QString station_key(const QString& name, const std::optional<double>& khz)
 {
-    const QString hz = khz ? QString::number(std::llround(*khz * 1000.0)) : QString();
+    // Beyond any frequency a receiver has, the number itself stands.
+    constexpr double highest_whole_khz = 1e12;
+    QString hz;
+    if (khz)
+        hz = std::abs(*khz) < highest_whole_khz ? QString::number(std::llround(*khz * 1000.0))
+                                                : QString::number(*khz, 'g', 17);
     return hz + u'|' + name;
 }
 
@@ -531,8 +536,12 @@ StoreStatus StationStore::append_absent(const std::vector<StationRecord>& record
 {
     if (auto writable = check_writable(); !writable)
         return writable;
+    QSet<QString> incoming;
+    for (const StationRecord& record : records)
+        incoming.insert(station_key(record.Station, record.QRG));
     // The file is read inside the write transaction, so no other program adds a
-    // station between the look and the write.
+    // station between the look and the write. Only the list's keys are held: a long
+    // file costs one pass, and memory only for the list.
     if (!m_db.transaction())
         return sql_failure(m_db.lastError());
     QSqlQuery query(m_db);
@@ -540,8 +549,11 @@ StoreStatus StationStore::append_absent(const std::vector<StationRecord>& record
     if (!query.exec(QStringLiteral("SELECT Station, QRG FROM zorvantab")))
         return end_write(query, false);
     QSet<QString> present;
-    while (query.next())
-        present.insert(station_key(query.value(0).toString(), qrg_of(query.value(1))));
+    while (query.next()) {
+        const QString key = station_key(query.value(0).toString(), qrg_of(query.value(1)));
+        if (incoming.contains(key))
+            present.insert(key);
+    }
     if (query.lastError().isValid())
         return end_write(query, false);
     query.finish();

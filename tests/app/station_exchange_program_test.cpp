@@ -116,11 +116,15 @@ TEST_F(StationExchangeProgramTest, FailuresSayWhatIsWrong)
 
 TEST_F(StationExchangeProgramTest, DataHomeImportsIntoTheConsolesOwnStationFile)
 {
+    // Names are the shell's, taken from where it stands, not from the data folder.
     write(QStringLiteral("liste.csv"), "Station;QRG;M;B\nRadio Eins;6155;2;6\n");
-    const Outcome imported = run({QStringLiteral("--data-home"), QStringLiteral("--import"), m_work.filePath(QStringLiteral("liste.csv"))});
+    const Outcome imported = run({QStringLiteral("--data-home"), QStringLiteral("--import"), QStringLiteral("liste.csv")});
     EXPECT_EQ(imported.exit_code, 0) << imported.err.toStdString();
     EXPECT_TRUE(QFile::exists(m_work.filePath(QStringLiteral("data/zorvan/zorvan.mdb"))));
     EXPECT_FALSE(QFile::exists(m_work.filePath(QStringLiteral("zorvan.mdb"))));
+    const Outcome exported = run({QStringLiteral("--data-home"), QStringLiteral("--export"), QStringLiteral("aus.csv")});
+    EXPECT_EQ(exported.exit_code, 0) << exported.err.toStdString();
+    EXPECT_EQ(read(QStringLiteral("aus.csv")), bom + "Station;QRG;M;B\r\nRadio Eins;6155.00;2;6\r\n");
 }
 
 } // namespace
