@@ -1,6 +1,6 @@
 #include "rigctl_protocol.h"
 
-#include "bandwidth_keys.h"
+#include "receiver_keys.h"
 
 #include <algorithm>
 #include <array>
@@ -31,23 +31,18 @@ constexpr std::array<SettableMode, 4> settable_modes{{
     {"LSB", '4', '8', '8'},
 }};
 
-// How each receiver mode is reported: the Hamlib name, and the one used while the lower
+// How each reception is reported: the Hamlib name, and the one used while the lower
 // sideband key is pressed. R3, Br8 and B8 have no Hamlib name and are reported as the
 // sideband heard; F0 and F+ as FM (docs/rigctl.md).
 struct ReportedMode {
-    char mode_digit;
     const char* name;
     const char* name_on_lower_sideband;
 };
-constexpr std::array<ReportedMode, 8> reported_modes{{
-    {'1', "CW", "CW"},
-    {'2', "AM", "AM"},
-    {'3', "USB", "LSB"},
-    {'4', "USB", "LSB"},
-    {'5', "USB", "LSB"},
-    {'6', "USB", "LSB"},
-    {'7', "FM", "FM"},
-    {'8', "FM", "FM"},
+constexpr std::array<ReportedMode, receptions> reported_modes{{
+    {"CW", "CW"},
+    {"AM", "AM"},
+    {"USB", "LSB"},
+    {"FM", "FM"},
 }};
 
 const std::array commands{
@@ -158,15 +153,13 @@ std::optional<std::int64_t> hz_of_frequency_text(const QString& text)
 
 std::optional<HamlibMode> hamlib_mode(const QString& mode_digit, const QString& bandwidth_digit)
 {
-    if (mode_digit.size() != 1 || bandwidth_digit.size() != 1)
+    const auto reception = reception_of(mode_digit);
+    const int key = bandwidth_key_of(bandwidth_digit);
+    if (!reception || key == 0)
         return std::nullopt;
-    const auto mode = std::find_if(reported_modes.begin(), reported_modes.end(),
-                                   [&](const ReportedMode& m) { return mode_digit[0] == QLatin1Char(m.mode_digit); });
-    const int key = bandwidth_digit[0].digitValue();
-    if (mode == reported_modes.end() || key < 1 || key > static_cast<int>(bandwidth_key_hz.size()))
-        return std::nullopt;
+    const ReportedMode& mode = reported_modes[static_cast<std::size_t>(*reception)];
     const bool lower = bandwidth_digit[0] == QLatin1Char(lower_sideband_key);
-    return HamlibMode{QLatin1String(lower ? mode->name_on_lower_sideband : mode->name),
+    return HamlibMode{QLatin1String(lower ? mode.name_on_lower_sideband : mode.name),
                       bandwidth_key_hz[static_cast<std::size_t>(key - 1)]};
 }
 

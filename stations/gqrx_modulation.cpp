@@ -1,6 +1,6 @@
 #include "gqrx_modulation.h"
 
-#include "bandwidth_keys.h"
+#include "receiver_keys.h"
 
 #include <algorithm>
 #include <array>
@@ -35,30 +35,18 @@ constexpr std::array<Modulation, 12> modulations{{
     {"Demod Off", a3, broadcast_bandwidth},
 }};
 
-// How each mode digit is written: the modulation, and the one while 3000- is pressed.
+// How each reception is written: the modulation, and the one while 3000- is pressed.
 // R3, Br8 and B8 have no Gqrx name and go as the sideband heard; F0 and F+ as Narrow FM.
 struct Written {
-    char mode_digit;
     const char* modulation;
     const char* on_lower_sideband;
 };
-constexpr std::array<Written, 8> written{{
-    {'1', "CW-U", "CW-L"},
-    {a3, "AM", "AM"},
-    {'3', "USB", "LSB"},
-    {'4', "USB", "LSB"},
-    {'5', "USB", "LSB"},
-    {'6', "USB", "LSB"},
-    {'7', "Narrow FM", "Narrow FM"},
-    {'8', "Narrow FM", "Narrow FM"},
+constexpr std::array<Written, receptions> written{{
+    {"CW-U", "CW-L"},
+    {"AM", "AM"},
+    {"USB", "LSB"},
+    {"Narrow FM", "Narrow FM"},
 }};
-
-// The key a bandwidth digit names, 1 … 8; 0 for any other text.
-int bandwidth_key(const QString& digit)
-{
-    const int key = digit.size() == 1 ? digit[0].digitValue() : 0;
-    return key >= 1 && key <= static_cast<int>(bandwidth_key_hz.size()) ? key : 0;
-}
 
 } // namespace
 
@@ -76,15 +64,11 @@ std::optional<ReceiverSetting> receiver_setting_for(const QString& modulation, i
 // Digits the receiver has no key for (typed by hand) go as AM with 6000 Hz.
 GqrxMode gqrx_mode_for(const QString& mode_digit, const QString& bandwidth_digit)
 {
-    const int key = bandwidth_key(bandwidth_digit);
-    const auto row = std::find_if(written.begin(), written.end(), [&](const Written& w) {
-        return mode_digit.size() == 1 && mode_digit[0] == QLatin1Char(w.mode_digit);
-    });
+    const Written& mode = written[static_cast<std::size_t>(reception_of(mode_digit).value_or(Reception::Am))];
     const bool lower = bandwidth_digit == QLatin1Char(lower_sideband_key);
-    const char* modulation = row == written.end() ? "AM" : (lower ? row->on_lower_sideband : row->modulation);
-    const int broadcast_key = broadcast_bandwidth - '0';
-    const int hz = bandwidth_key_hz[static_cast<std::size_t>((key == 0 ? broadcast_key : key) - 1)];
-    return {QLatin1String(modulation), hz};
+    const int key = bandwidth_key_of(bandwidth_digit);
+    const int hz = bandwidth_key_hz[static_cast<std::size_t>((key == 0 ? broadcast_bandwidth - '0' : key) - 1)];
+    return {QLatin1String(lower ? mode.on_lower_sideband : mode.modulation), hz};
 }
 
 } // namespace zorvan

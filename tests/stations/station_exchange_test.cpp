@@ -201,6 +201,8 @@ protected:
         return all;
     }
 
+    void round_trip(const std::vector<StationRecord>& stations, const QString& name, ListFormat format);
+
     ImportResult import(const QByteArray& bytes, bool partial = false)
     {
         return import_station_list(store, read_station_list(write(QStringLiteral("in.csv"), bytes)), partial);
@@ -213,49 +215,41 @@ const std::vector<StationRecord> tricky = {
     rec(" Ägäis – Ελλάδα ★ ", 7450, "2", "6"),  rec("", 10100.8, "7", "5"),             rec("Küste\r\nNord", 4583.25, "4", "8"),
 };
 
-TEST_F(ExchangeTest, CsvRoundTripGivesTheSameStationsAndTheSameBytes)
+// Exports `stations` to `name`, imports that file into a fresh store, and exports that
+// store again: the stations and the bytes must come back.
+void ExchangeTest::round_trip(const std::vector<StationRecord>& stations, const QString& name, ListFormat format)
 {
-    open_with(tricky);
-    const QString first = dir.filePath(QStringLiteral("first.csv"));
-    const ExportResult exported = export_station_list(store, first, ListFormat::Csv);
+    open_with(stations);
+    const QString first = dir.filePath(name);
+    const ExportResult exported = export_station_list(store, first, export_format_for(first));
     ASSERT_TRUE(exported.status.ok) << exported.status.message.toStdString();
-    EXPECT_EQ(exported.written, 6);
+    EXPECT_EQ(exported.written, static_cast<int>(stations.size()));
 
     StationStore other;
     ASSERT_TRUE(other.open(dir.filePath(QStringLiteral("other.mdb"))).ok);
-    const ImportResult imported = import_station_list(other, read_station_list(first), false);
+    const ListReading reading = read_station_list(first);
+    EXPECT_EQ(reading.format, format);
+    const ImportResult imported = import_station_list(other, reading, false);
     ASSERT_TRUE(imported.status.ok) << imported.summary().toStdString();
-    EXPECT_EQ(imported.added, 6);
-    ASSERT_EQ(other.size(), 6);
+    ASSERT_EQ(other.size(), static_cast<int>(stations.size()));
     for (int i = 0; i < other.size(); ++i)
-        EXPECT_EQ(other.record_at(i), tricky[static_cast<std::size_t>(i)]);
-    const QString second = dir.filePath(QStringLiteral("second.csv"));
-    ASSERT_TRUE(export_station_list(other, second, ListFormat::Csv).status.ok);
+        EXPECT_EQ(other.record_at(i), stations[static_cast<std::size_t>(i)]);
+    const QString second = dir.filePath(QStringLiteral("second"));
+    ASSERT_TRUE(export_station_list(other, second, format).status.ok);
     EXPECT_EQ(read(second), read(first));
+}
+
+TEST_F(ExchangeTest, CsvRoundTripGivesTheSameStationsAndTheSameBytes)
+{
+    round_trip(tricky, QStringLiteral("stationen.csv"), ListFormat::Csv);
 }
 
 TEST_F(ExchangeTest, GqrxRoundTripGivesTheSameStationsAndTheSameBytes)
 {
     // Settings Gqrx can say exactly; a ';' in a name cannot go through a format without quotes.
-    const std::vector<StationRecord> stations = {
-        rec("Weltfunk Berlin", 9450, "2", "6"), rec("FT8", 7074, "4", "7"), rec("Küste", 4583.25, "4", "8"),
-        rec("Bake", 10100.8, "1", "2"),          rec("Ägäis ★", 6070.123, "7", "5"),
-    };
-    open_with(stations);
-    const QString first = dir.filePath(QStringLiteral("bookmarks.csv"));
-    ASSERT_TRUE(export_station_list(store, first, export_format_for(first)).status.ok);
-
-    StationStore other;
-    ASSERT_TRUE(other.open(dir.filePath(QStringLiteral("other.mdb"))).ok);
-    const ListReading reading = read_station_list(first);
-    EXPECT_EQ(reading.format, ListFormat::Gqrx);
-    ASSERT_TRUE(import_station_list(other, reading, false).status.ok);
-    ASSERT_EQ(other.size(), 5);
-    for (int i = 0; i < other.size(); ++i)
-        EXPECT_EQ(other.record_at(i), stations[static_cast<std::size_t>(i)]);
-    const QString second = dir.filePath(QStringLiteral("second.csv"));
-    ASSERT_TRUE(export_station_list(other, second, ListFormat::Gqrx).status.ok);
-    EXPECT_EQ(read(second), read(first));
+    round_trip({rec("Weltfunk Berlin", 9450, "2", "6"), rec("FT8", 7074, "4", "7"), rec("Küste", 4583.25, "4", "8"),
+                rec("Bake", 10100.8, "1", "2"), rec("Ägäis ★", 6070.123, "7", "5")},
+               QStringLiteral("bookmarks.csv"), ListFormat::Gqrx);
 }
 
 TEST_F(ExchangeTest, SkipsStationsAlreadyThereAndTwiceInTheFile)
