@@ -1,3 +1,5 @@
+#include "file_contents.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -37,19 +39,9 @@ protected:
 
     QString write(const QString& name, const QByteArray& bytes)
     {
-        const QString path = m_work.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return testing::write_file(m_work.filePath(name), bytes);
     }
-
-    QByteArray read(const QString& name)
-    {
-        QFile file(m_work.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-        return file.readAll();
-    }
+    QByteArray read(const QString& name) { return testing::read_file(m_work.filePath(name)); }
 
     QTemporaryDir m_work;
 };

@@ -1,12 +1,12 @@
 #include "console_fixture.h"
 #include "fake_prompter.h"
+#include "file_contents.h"
 #include "file_chooser.h"
 #include "station_exchange_menu.h"
 #include "station_section.h"
 #include "station_store.h"
 
 #include <QAction>
-#include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -78,11 +78,7 @@ protected:
 
     QString write_list(const QByteArray& bytes)
     {
-        const QString list = dir.filePath(QStringLiteral("liste.csv"));
-        QFile file(list);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return list;
+        return testing::write_file(dir.filePath(QStringLiteral("liste.csv")), bytes);
     }
 
     QTemporaryDir dir;
@@ -147,16 +143,12 @@ TEST_F(StationExchangeMenuTest, ExportsInTheFormatOfTheChosenFilter)
     files.chosen = dir.filePath(QStringLiteral("meine.csv"));
     trigger(QStringLiteral("Exportieren …"));
     EXPECT_TRUE(files.offered.contains(QStringLiteral("Gqrx-Lesezeichen"))) << files.offered.toStdString();
-    QFile ours(files.chosen);
-    ASSERT_TRUE(ours.open(QIODevice::ReadOnly));
-    EXPECT_EQ(ours.readAll(), QByteArray("\xEF\xBB\xBFStation;QRG;M;B\r\nWeltfunk Berlin;9450.00;2;6\r\n"));
+    EXPECT_EQ(testing::read_file(files.chosen), QByteArray("\xEF\xBB\xBFStation;QRG;M;B\r\nWeltfunk Berlin;9450.00;2;6\r\n"));
 
     files.chosen = dir.filePath(QStringLiteral("gqrx.csv"));
     files.filter = QStringLiteral("Gqrx-Lesezeichen (bookmarks.csv)");
     trigger(QStringLiteral("Exportieren …"));
-    QFile gqrx(files.chosen);
-    ASSERT_TRUE(gqrx.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(gqrx.readAll().endsWith("9450000; Weltfunk Berlin; AM; 6000; Zorvan\n"));
+    EXPECT_TRUE(testing::read_file(files.chosen).endsWith("9450000; Weltfunk Berlin; AM; 6000; Zorvan\n"));
     EXPECT_EQ(prompter.notes, (QStringList{QStringLiteral("1 Station exportiert."), QStringLiteral("1 Station exportiert.")}));
 }
 

@@ -1,10 +1,10 @@
+#include "file_contents.h"
 #include "gqrx_bookmarks.h"
 #include "gqrx_modulation.h"
 #include "station_csv.h"
 #include "station_exchange.h"
 #include "store_fixture.h"
 
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -177,29 +177,8 @@ TEST(GqrxBookmarksTest, WritesAFileGqrxReads)
 // A list file in a folder of its own and a store over a fresh station file.
 class ExchangeTest : public testing::StoreFixture {
 protected:
-    QString write(const QString& name, const QByteArray& bytes)
-    {
-        const QString file_path = dir.filePath(name);
-        QFile file(file_path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file_path;
-    }
-
-    QByteArray read(const QString& file_path)
-    {
-        QFile file(file_path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll();
-    }
-
-    std::vector<StationRecord> records() const
-    {
-        std::vector<StationRecord> all;
-        for (int i = 0; i < store.size(); ++i)
-            all.push_back(store.record_at(i));
-        return all;
-    }
+    QString write(const QString& name, const QByteArray& bytes) { return testing::write_file(dir.filePath(name), bytes); }
+    static QByteArray read(const QString& file_path) { return testing::read_file(file_path); }
 
     void round_trip(const std::vector<StationRecord>& stations, const QString& name, ListFormat format);
 
