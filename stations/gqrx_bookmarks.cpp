@@ -75,7 +75,7 @@ StationList read_gqrx_bookmarks(const QByteArray& bytes)
         const int line_number = static_cast<int>(i) + 1;
         const QString text = lines[i].text.trimmed();
         if (!lines[i].valid_utf8) {
-            list.refuse(line_number, QStringLiteral("ist kein gültiges UTF-8"));
+            list.refuse(line_number, not_utf8_reason());
             continue;
         }
         if (text.isEmpty()) {

@@ -57,7 +57,7 @@ private:
     QString step()
     {
         if (!m_lines[m_line].valid_utf8)
-            return QStringLiteral("ist kein gültiges UTF-8");
+            return not_utf8_reason();
         if (m_pos == text().size())
             return next_line();
         const QChar c = text()[m_pos++];

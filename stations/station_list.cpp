@@ -31,6 +31,11 @@ std::vector<TextLine> split_utf8_lines(const QByteArray& bytes)
     return lines;
 }
 
+QString not_utf8_reason()
+{
+    return QStringLiteral("ist kein gültiges UTF-8 (als Windows-1252 gespeichert? Die Liste als UTF-8 speichern)");
+}
+
 bool receivable_khz(double khz) { return khz >= lowest_khz && khz <= highest_khz; }
 
 QString not_receivable_reason(const QString& frequency_text)

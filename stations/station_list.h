@@ -44,6 +44,10 @@ struct TextLine {
 // before a line feed stays in the text; the readers decide what it means.
 std::vector<TextLine> split_utf8_lines(const QByteArray& bytes);
 
+// Why a line that is no UTF-8 is refused, with what helps: a list saved as Windows-1252
+// (a spreadsheet's "CSV" on Windows) is saved again as UTF-8.
+QString not_utf8_reason();
+
 // The receiver tunes from 10 kHz to 30 MHz; a station outside is of no use to it.
 bool receivable_khz(double khz);
 QString not_receivable_reason(const QString& frequency_text);

@@ -77,7 +77,8 @@ TEST(StationCsvTest, ReadsEachForm)
         {"text after a closing quote", "\"A\"B;9450;2;6\nC;9450;2;6\n", {{{2, rec("C", 9450, "2", "6")}}, {{1, "schließenden"}}}},
         {"a quote never closed takes the rest", "A;9450;2;6\n\"B;9450;2;6\nC;9450;2;6\n",
          {{{1, rec("A", 9450, "2", "6")}}, {{2, "nicht geschlossen"}}}},
-        {"bytes that are no UTF-8", "A;9450;2;6\nRadio \xE4;9450;2;6\n", {{{1, rec("A", 9450, "2", "6")}}, {{2, "UTF-8"}}}},
+        {"a Windows-1252 name is no UTF-8", "A;9450;2;6\nRadio \xC4g\xE4is;7450;2;6\n",
+         {{{1, rec("A", 9450, "2", "6")}}, {{2, "Windows-1252"}}}},
     };
     for (const auto& c : cases)
         check(c, read_station_csv(c.bytes));
@@ -159,7 +160,7 @@ TEST(GqrxBookmarksTest, ReadsEachForm)
            {11, "Bandbreite „-5“"}, {12, "außerhalb"}}}},
         {"a station before the empty line is no tag", "9450000;A;AM;9000;\n\n9460000;B;AM;9000;\n",
          {{{3, rec("B", 9460, "2", "6")}}, {{1, "kein Tag"}}}},
-        {"bytes that are no UTF-8", "\n9450000;\xFF;AM;9000;\n", {{}, {{2, "UTF-8"}}}},
+        {"a Windows-1252 name is no UTF-8", "\n7450000;Radio \xC4g\xE4is;AM;9000;\n", {{}, {{2, "Windows-1252"}}}},
     };
     for (const auto& c : cases)
         check(c, read_gqrx_bookmarks(c.bytes));
