@@ -4,6 +4,7 @@
 #include "station_file.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace zorvan {
 
@@ -11,15 +12,12 @@ namespace {
 
 constexpr int failed = 1;
 
-CommandOutcome import_list(StationStore& store, const CommandLine& command)
+CommandOutcome import_list(StationStore& store, const ListReading& reading, const CommandLine& command)
 {
-    const ListReading reading = read_station_list(command.list_file, command.list_format);
-    if (!reading.error.isEmpty())
-        return {failed, {}, reading.error + QStringLiteral(" --format csv oder --format gqrx gibt das Format vor.")};
     const ImportResult result = import_station_list(store, reading, command.import_partial);
     if (!result.status) {
         QString text = result.status.message;
-        if (!result.refused.empty())
+        if (!result.refused.empty() && !command.import_partial)
             text += QStringLiteral("\n--import-partial übernimmt die übrigen Zeilen.");
         return {failed, {}, text};
     }
@@ -39,15 +37,24 @@ CommandOutcome export_list(const StationStore& store, const CommandLine& command
 
 CommandOutcome run_station_exchange(const CommandLine& command)
 {
+    const QString path = QDir::toNativeSeparators(QDir::current().absoluteFilePath(StationStore::default_file_name()));
+    const bool importing = command.action == CommandLine::Action::Import;
+    // Opening makes a missing station file: only once there is something to put into it,
+    // and never for an export, which has nothing to take from one.
+    ListReading reading;
+    if (importing) {
+        reading = read_station_list(command.list_file, command.list_format);
+        if (!reading.error.isEmpty())
+            return {failed, {}, reading.error + QStringLiteral(" --format csv oder --format gqrx gibt das Format vor.")};
+    } else if (command.example_stations.isEmpty() && !QFileInfo::exists(path)) {
+        return {failed, {}, QStringLiteral("Die Stationsdatei „%1“ gibt es nicht; es gibt nichts zu exportieren.").arg(path)};
+    }
     StationStore store;
     QStringList problems;
-    const StoreStatus opened = open_station_file(store, command.example_stations, problems);
-    const QString file_line = QStringLiteral("Stationsdatei %1\n").arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(StationStore::default_file_name())));
-    if (!opened)
+    if (!open_station_file(store, command.example_stations, problems))
         return {failed, {}, problems.join(u'\n')};
-    CommandOutcome outcome = command.action == CommandLine::Action::Import ? import_list(store, command)
-                                                                            : export_list(store, command);
-    outcome.out.prepend(file_line);
+    CommandOutcome outcome = importing ? import_list(store, reading, command) : export_list(store, command);
+    outcome.out.prepend(QStringLiteral("Stationsdatei %1\n").arg(path));
     if (!problems.isEmpty())
         outcome.err.prepend(problems.join(u'\n') + u'\n');
     return outcome;

@@ -98,6 +98,14 @@ TEST_F(StationExchangeProgramTest, FailuresSayWhatIsWrong)
     const Outcome missing = run({QStringLiteral("--import"), QStringLiteral("fehlt.csv")});
     EXPECT_EQ(missing.exit_code, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("fehlt.csv"))) << missing.err.toStdString();
+    const Outcome no_stations = run({QStringLiteral("--export"), QStringLiteral("aus.csv")});
+    EXPECT_EQ(no_stations.exit_code, 1);
+    EXPECT_TRUE(no_stations.err.contains(QStringLiteral("zorvan.mdb"))) << no_stations.err.toStdString();
+    EXPECT_FALSE(QFile::exists(m_work.filePath(QStringLiteral("zorvan.mdb"))));
+    EXPECT_FALSE(QFile::exists(m_work.filePath(QStringLiteral("aus.csv"))));
+
+    write(QStringLiteral("liste.csv"), "Station;QRG;M;B\nRadio Eins;6155;2;6\n");
+    ASSERT_EQ(run({QStringLiteral("--import"), QStringLiteral("liste.csv")}).exit_code, 0);
     const Outcome nowhere = run({QStringLiteral("--export"), QStringLiteral("kein/ordner.csv")});
     EXPECT_EQ(nowhere.exit_code, 1);
     EXPECT_TRUE(nowhere.err.contains(QStringLiteral("ordner.csv"))) << nowhere.err.toStdString();
