@@ -54,7 +54,8 @@ CommandOutcome run_station_exchange(const CommandLine& command)
     if (!open_station_file(store, command.example_stations, problems))
         return {failed, {}, problems.join(u'\n')};
     CommandOutcome outcome = importing ? import_list(store, reading, command) : export_list(store, command);
-    outcome.out.prepend(QStringLiteral("Stationsdatei %1\n").arg(path));
+    const QString file_line = QStringLiteral("Stationsdatei %1").arg(path);
+    outcome.out = outcome.out.isEmpty() ? file_line : file_line + u'\n' + outcome.out;
     if (!problems.isEmpty())
         outcome.err.prepend(problems.join(u'\n') + u'\n');
     return outcome;

@@ -100,7 +100,7 @@ StationList read_gqrx_bookmarks(const QByteArray& bytes)
 
 QByteArray gqrx_header()
 {
-    return QStringLiteral("# Tag name ; color\n%1; #c0c0c0\n\n# Frequency ; Name ; Modulation ; Bandwidth; Tags\n")
+    return QStringLiteral("# Tag name ; color\n%1;#c0c0c0\n\n# Frequency ; Name ; Modulation ; Bandwidth; Tags\n")
         .arg(tag)
         .toUtf8();
 }

@@ -154,7 +154,9 @@ QString ImportResult::summary() const
                        .arg(duplicate_lines.size())
                        .arg(counted(refused.size(), "Zeile", "Zeilen"));
     if (!duplicate_lines.empty())
-        text += QStringLiteral("\nSchon vorhanden (übersprungen): Zeile %1").arg(lines_text(duplicate_lines));
+        text += QStringLiteral("\nSchon vorhanden (übersprungen): %1 %2")
+                    .arg(duplicate_lines.size() == 1 ? QStringLiteral("Zeile") : QStringLiteral("Zeilen"),
+                         lines_text(duplicate_lines));
     if (!refused.empty())
         text += u'\n' + refused_lines_text(refused);
     return text;

@@ -171,7 +171,7 @@ TEST(GqrxBookmarksTest, WritesAFileGqrxReads)
     const QByteArray file = gqrx_header() + gqrx_row(rec("Radio; \"Eins\"\nzwei", 6070.123, "4", "8")) +
                             gqrx_row({QStringLiteral("ohne"), std::nullopt, QStringLiteral("2"), QStringLiteral("6")}) +
                             gqrx_row(rec("zu tief", 5, "2", "6"));
-    EXPECT_EQ(file, QByteArray("# Tag name ; color\nZorvan; #c0c0c0\n\n# Frequency ; Name ; Modulation ; Bandwidth; Tags\n"
+    EXPECT_EQ(file, QByteArray("# Tag name ; color\nZorvan;#c0c0c0\n\n# Frequency ; Name ; Modulation ; Bandwidth; Tags\n"
                                "6070123; Radio, \"Eins\" zwei; LSB; 3000; Zorvan\n"));
 }
 
@@ -248,7 +248,7 @@ TEST_F(ExchangeTest, SkipsStationsAlreadyThereAndTwiceInTheFile)
     EXPECT_EQ(testing::names_in_order(store), (QStringList{"A", "B", "a", "B", "C"}));
     EXPECT_TRUE(result.summary().contains(QStringLiteral("3 Stationen hinzugefügt, 3 schon vorhanden, 0 Zeilen abgelehnt")))
         << result.summary().toStdString();
-    EXPECT_TRUE(result.summary().contains(QStringLiteral("Zeile 2, 5, 7"))) << result.summary().toStdString();
+    EXPECT_TRUE(result.summary().contains(QStringLiteral("(übersprungen): Zeilen 2, 5, 7"))) << result.summary().toStdString();
 }
 
 TEST_F(ExchangeTest, BadLinesImportNothingUnlessPartialIsAgreed)
