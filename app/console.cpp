@@ -3,7 +3,8 @@
 #include "qt_serial_port.h"
 #include "schedule_import.h"
 #include "simulated_setup.h"
-#include "station_import.h"
+#include "station_file.h"
+#include "station_exchange_menu.h"
 #include "station_section.h"
 
 #include <QAction>
@@ -219,6 +220,7 @@ Console::~Console()
     m_plot.reset();
     m_recorder.reset();
     m_level_log.reset();
+    m_exchange.reset();
     m_stations.reset();
     m_window.reset();
 }
@@ -239,17 +241,15 @@ SerialPort& Console::make_port(EventLoop& loop, const CommandLine& command, cons
 
 void Console::open_stations(const CommandLine& command)
 {
-    const QString path = StationStore::default_file_name();
-    if (!command.example_stations.isEmpty() && !QFileInfo::exists(path)) {
-        const StoreStatus made = create_station_file_from_csv(command.example_stations, path);
-        if (!made)
-            report_problems({made.message});
-    }
-    const StoreStatus opened = m_store.open(path);
+    QStringList problems;
+    const StoreStatus opened = open_station_file(m_store, command.example_stations, problems);
     m_stations = std::make_unique<StationSection>(*m_window, m_store, *m_prompter);
+    m_files = std::make_unique<DialogFileChooser>(m_window.get());
+    if (auto* grid = m_window->findChild<QTableView*>(QStringLiteral("Tabelle")))
+        m_exchange = std::make_unique<StationExchangeMenu>(*grid, m_store, *m_prompter, *m_files);
+    report_problems(problems);
     if (opened.message.isEmpty())
         return;
-    report_problems({opened.message});
     report_later(QStringLiteral("Datenbank"), opened.message);
 }
 

@@ -6,6 +6,7 @@
 #include "level_log.h"
 #include "level_plot_window.h"
 #include "level_recorder.h"
+#include "file_chooser.h"
 #include "prompter.h"
 #include "receiver.h"
 #include "rigctl_server.h"
@@ -24,6 +25,7 @@
 namespace zorvan {
 
 class QtSerialPort;
+class StationExchangeMenu;
 class StationSection;
 struct SimulatedSetup;
 
@@ -90,6 +92,8 @@ private:
     StationStore m_store;
     std::unique_ptr<MessageBoxPrompter> m_prompter;
     std::unique_ptr<StationSection> m_stations;
+    std::unique_ptr<DialogFileChooser> m_files;
+    std::unique_ptr<StationExchangeMenu> m_exchange;
     std::unique_ptr<RigctlServer> m_rigctl;
     LevelHistory m_history;
     std::unique_ptr<LevelLog> m_level_log;

@@ -1,5 +1,5 @@
 #include "console_fixture.h"
-#include "prompter.h"
+#include "fake_prompter.h"
 #include "schedule_file.h"
 #include "schedule_table.h"
 #include "schedule_watch.h"
@@ -20,13 +20,6 @@ namespace zorvan {
 namespace {
 
 using namespace std::chrono_literals;
-
-class ErrorPrompter : public Prompter {
-public:
-    bool ask_yes_no(const QString&, const QString&, Default) override { return false; }
-    void report_error(const QString&, const QString& text) override { errors << text; }
-    QStringList errors;
-};
 
 // Monday 2026-12-14, 18:30:30 UTC, when the test's virtual clock starts.
 const qint64 start_utc = QDateTime::fromString(QStringLiteral("2026-12-14T18:30:30Z"), Qt::ISODate).toMSecsSinceEpoch();
@@ -89,7 +82,7 @@ protected:
     QTemporaryDir dir;
     StationStore store;
     ScheduleTable table;
-    ErrorPrompter prompter;
+    FakePrompter prompter;
     std::unique_ptr<ScheduleWatch> watch;
     std::unique_ptr<ScheduleWindow> sendeplan;
 };
