@@ -27,16 +27,17 @@ namespace {
 struct Column {
     const char* caption;
     QString ScheduleEntry::*text;
+    int width; // pixels; 0: takes the room the others leave
 };
 constexpr std::array<Column, 8> columns{{
-    {"kHz", &ScheduleEntry::khz},
-    {"Zeit (UTC)", &ScheduleEntry::time},
-    {"Tage", &ScheduleEntry::day_text},
-    {"Station", &ScheduleEntry::station},
-    {"Land", &ScheduleEntry::itu},
-    {"Sprache", &ScheduleEntry::language},
-    {"Ziel", &ScheduleEntry::target},
-    {"Sender", &ScheduleEntry::remarks},
+    {"kHz", &ScheduleEntry::khz, 70},
+    {"Zeit (UTC)", &ScheduleEntry::time, 90},
+    {"Tage", &ScheduleEntry::day_text, 70},
+    {"Station", &ScheduleEntry::station, 0},
+    {"Land", &ScheduleEntry::itu, 50},
+    {"Sprache", &ScheduleEntry::language, 70},
+    {"Ziel", &ScheduleEntry::target, 60},
+    {"Sender", &ScheduleEntry::remarks, 140},
 }};
 
 // The texts the filter looks in.
@@ -94,7 +95,13 @@ ScheduleWindow::ScheduleWindow(const ScheduleTable& table, ScheduleWatch& watch,
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->verticalHeader()->hide();
-    m_list->horizontalHeader()->setStretchLastSection(true);
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+        const int width = columns[static_cast<std::size_t>(c)].width;
+        if (width > 0)
+            m_list->setColumnWidth(c, width);
+        else
+            m_list->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+    }
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("Import"));
     m_note->setWordWrap(true);
