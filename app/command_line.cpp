@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "station_exchange.h"
+
 #include <QCommandLineParser>
 
 #include <array>
@@ -60,6 +62,37 @@ QStringList without_qt_options(const QStringList& arguments)
     return ours;
 }
 
+struct ExchangeOptions {
+    const QCommandLineOption& import_list;
+    const QCommandLineOption& export_list;
+    const QCommandLineOption& format;
+    const QCommandLineOption& partial;
+};
+
+// Takes the options of a station list exchange into `result`; what is wrong with them,
+// or nothing.
+QString read_exchange(const QCommandLineParser& parser, const ExchangeOptions& options, CommandLine& result)
+{
+    const bool importing = parser.isSet(options.import_list);
+    const bool exporting = parser.isSet(options.export_list);
+    if (importing && exporting)
+        return QStringLiteral("--import und --export gehen nur einzeln");
+    result.list_file = parser.value(importing ? options.import_list : options.export_list);
+    if ((importing || exporting) && result.list_file.isEmpty())
+        return QStringLiteral("%1: der Name der Datei fehlt").arg(QLatin1String(importing ? "--import" : "--export"));
+    if (parser.isSet(options.format)) {
+        result.list_format = list_format_named(parser.value(options.format));
+        if (!result.list_format)
+            return QStringLiteral("--format: \"%1\" ist keins der Formate csv und gqrx").arg(parser.value(options.format));
+        if (!importing && !exporting)
+            return QStringLiteral("--format gilt nur mit --import oder --export");
+    }
+    result.import_partial = parser.isSet(options.partial);
+    if (result.import_partial && !importing)
+        return QStringLiteral("--import-partial gilt nur mit --import");
+    return {};
+}
+
 } // namespace
 
 CommandLine parse_command_line(const QStringList& arguments)
@@ -95,7 +128,28 @@ CommandLine parse_command_line(const QStringList& arguments)
                                        QStringLiteral("Jede Pegelmessung als CSV-Zeile an diese Datei anhängen "
                                                       "(statt [Log] Pegel= der Einstellungsdatei)."),
                                        QStringLiteral("DATEI"));
-    parser.addOptions({help, version, ini, simulator, open_port, examples, data_home, check, rigctl, plot, level_log});
+    const QCommandLineOption schedule(QStringLiteral("schedule"),
+                                      QStringLiteral("Diesen Sendeplan (EiBi, sked-*.csv) in die Stationsdatei übernehmen "
+                                                     "(statt [Sendeplan] Datei= der Einstellungsdatei)."),
+                                      QStringLiteral("DATEI"));
+    const QCommandLineOption schedule_window(QStringLiteral("schedule-window"),
+                                             QStringLiteral("Das Fenster Sendeplan gleich beim Start öffnen (wie F11)."));
+    const QCommandLineOption import_list(QStringLiteral("import"),
+                                         QStringLiteral("Die Stationen dieser Liste (Stationsliste Station;QRG;M;B oder "
+                                                        "Gqrx-Lesezeichen) an die Stationsdatei anhängen und beenden; "
+                                                        "schon vorhandene bleiben einmal."),
+                                         QStringLiteral("DATEI"));
+    const QCommandLineOption export_list(QStringLiteral("export"),
+                                         QStringLiteral("Alle Stationen in diese Datei schreiben und beenden "
+                                                        "(bookmarks.csv: als Gqrx-Lesezeichen)."),
+                                         QStringLiteral("DATEI"));
+    const QCommandLineOption format(QStringLiteral("format"),
+                                    QStringLiteral("Das Format für --import und --export vorgeben: csv oder gqrx."),
+                                    QStringLiteral("FORMAT"));
+    const QCommandLineOption partial(QStringLiteral("import-partial"),
+                                     QStringLiteral("Hat die Liste fehlerhafte Zeilen, die übrigen trotzdem importieren."));
+    parser.addOptions({help, version, ini, simulator, open_port, examples, data_home, check, rigctl, plot, level_log,
+                       schedule, schedule_window, import_list, export_list, format, partial});
 
     CommandLine result;
     QStringList argv = without_qt_options(arguments);
@@ -117,10 +171,14 @@ CommandLine parse_command_line(const QStringList& arguments)
     result.data_home = parser.isSet(data_home);
     result.plot = parser.isSet(plot);
     result.level_log = parser.value(level_log);
-    if (parser.isSet(level_log) && result.level_log.isEmpty()) {
-        result.action = CommandLine::Action::Error;
-        result.message = QStringLiteral("--level-log: der Name der Datei fehlt");
-        return result;
+    result.schedule = parser.value(schedule);
+    result.schedule_window = parser.isSet(schedule_window);
+    for (const QCommandLineOption* file_option : {&level_log, &schedule}) {
+        if (parser.isSet(*file_option) && parser.value(*file_option).isEmpty()) {
+            result.action = CommandLine::Action::Error;
+            result.message = QStringLiteral("--%1: der Name der Datei fehlt").arg(file_option->names().first());
+            return result;
+        }
     }
     if (parser.isSet(rigctl)) {
         bool ok = false;
@@ -132,6 +190,11 @@ CommandLine parse_command_line(const QStringList& arguments)
         }
         result.rigctl_port = static_cast<quint16>(port);
     }
+    if (const QString wrong = read_exchange(parser, {import_list, export_list, format, partial}, result); !wrong.isEmpty()) {
+        result.action = CommandLine::Action::Error;
+        result.message = wrong;
+        return result;
+    }
     if (parser.isSet(help)) {
         result.action = CommandLine::Action::Help;
         result.message = parser.helpText();
@@ -140,6 +203,10 @@ CommandLine parse_command_line(const QStringList& arguments)
         result.message = QStringLiteral("zorvan-console %1").arg(QStringLiteral(ZORVAN_VERSION));
     } else if (parser.isSet(check)) {
         result.action = CommandLine::Action::CheckSettings;
+    } else if (parser.isSet(import_list)) {
+        result.action = CommandLine::Action::Import;
+    } else if (parser.isSet(export_list)) {
+        result.action = CommandLine::Action::Export;
     }
     return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "station_list.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +10,7 @@
 namespace zorvan {
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, CheckSettings, Error };
+    enum class Action { Run, Help, Version, CheckSettings, Import, Export, Error };
     Action action = Action::Run;
     QString ini_file;      // empty: Zorvan.ini beside the program, else the user's
     bool simulator = false;
@@ -18,6 +20,11 @@ struct CommandLine {
     std::optional<quint16> rigctl_port; // serve Hamlib's network clients on this port
     bool plot = false;             // open the level plot window at start
     QString level_log;             // append each level reading to this CSV file
+    QString schedule;              // import this broadcast schedule at start
+    bool schedule_window = false;  // open the schedule window at start
+    QString list_file;             // the station list --import reads or --export writes
+    std::optional<ListFormat> list_format; // --format; empty: from the file
+    bool import_partial = false;   // import the good lines of a list with bad ones
     QString message;       // the help or version text, or what was wrong
 };
 

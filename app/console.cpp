@@ -1,13 +1,19 @@
 #include "console.h"
 
 #include "qt_serial_port.h"
+#include "schedule_import.h"
 #include "simulated_setup.h"
-#include "station_import.h"
+#include "station_file.h"
+#include "station_exchange_menu.h"
 #include "station_section.h"
 
+#include <QAction>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 
 #include <cstdio>
@@ -41,6 +47,92 @@ Console::Console(EventLoop& loop, const CommandLine& command, const QString& exe
     open_stations(command);
     start_rigctl(loop, command, settings);
     record_levels(loop, command, settings);
+    open_schedule(loop, command, settings);
+}
+
+void Console::open_schedule(EventLoop& loop, const CommandLine& command, const SettingsFile& settings)
+{
+    const auto utc_now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    auto* display = m_window->findChild<QLabel*>(QStringLiteral("Zorvan_Frequenz_Anzeige"));
+    m_schedule_watch = std::make_unique<ScheduleWatch>(m_schedule, m_receiver->link(), *display, loop, utc_now);
+    m_schedule_window = std::make_unique<ScheduleWindow>(m_schedule, *m_schedule_watch, m_receiver->control(), m_store,
+                                                         *m_prompter, m_window.get());
+    QObject::connect(m_window.get(), &Ulmat::schedule_key_pressed, m_schedule_window.get(),
+                     [this] { toggle_schedule(); });
+    add_schedule_import_entry();
+    load_schedule(command, settings);
+}
+
+void Console::add_schedule_import_entry()
+{
+    m_choose_schedule = [](QWidget* parent) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Sendeplan importieren"), QString(),
+                                            QStringLiteral("Sendeplan (*.csv);;Alle Dateien (*)"));
+    };
+    auto* grid = m_window->findChild<QTableView*>(QStringLiteral("Tabelle"));
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* import = new QAction(QStringLiteral("Sendeplan importieren …"), grid);
+    import->setObjectName(QStringLiteral("Sendeplan_importieren"));
+    grid->addAction(import);
+    QObject::connect(import, &QAction::triggered, grid, [this] { Sendeplan_importieren_Click(); });
+}
+
+void Console::load_schedule(const CommandLine& command, const SettingsFile& settings)
+{
+    if (m_store.is_open()) {
+        std::vector<ScheduleEntry> kept;
+        const StoreStatus loaded = schedule_store().load(kept);
+        if (!loaded)
+            report_problems({loaded.message});
+        m_schedule.assign(std::move(kept));
+    }
+    QString path = command.schedule;
+    if (path.isEmpty())
+        path = settings.read_setting(QStringLiteral("Sendeplan"), QStringLiteral("Datei"), setting_missing);
+    if (path == setting_missing || path.isEmpty())
+        return;
+    const StoreStatus imported = import_schedule_file(path);
+    report_problems({imported.message});
+    if (!imported)
+        report_later(QStringLiteral("Sendeplan"), imported.message);
+}
+
+StoreStatus Console::import_schedule_file(const QString& path)
+{
+    StoreStatus status = m_store.check_writable();
+    if (status)
+        status = import_schedule(path, schedule_store(), m_schedule);
+    // The lookup and the window let go of the rows of the old schedule at once.
+    m_schedule_watch->refresh();
+    return status;
+}
+
+void Console::Sendeplan_importieren_Click()
+{
+    const QString path = m_choose_schedule(m_window.get());
+    if (path.isEmpty())
+        return;
+    const StoreStatus imported = import_schedule_file(path);
+    if (!imported) {
+        m_prompter->report_error(QStringLiteral("Sendeplan"), imported.message);
+        return;
+    }
+    m_schedule_window->show_note(imported.message);
+    if (!m_schedule_window->isVisible())
+        toggle_schedule();
+}
+
+// The schedule's table lives in the station file the store has open.
+ScheduleStore Console::schedule_store() const
+{
+    return ScheduleStore(QFileInfo(StationStore::default_file_name()).absoluteFilePath());
+}
+
+void Console::toggle_schedule() { m_schedule_window->toggle(); }
+
+void Console::report_later(const QString& title, const QString& message)
+{
+    QTimer::singleShot(0, m_window.get(), [this, title, message] { m_prompter->report_error(title, message); });
 }
 
 void Console::record_levels(EventLoop& loop, const CommandLine& command, const SettingsFile& settings)
@@ -123,9 +215,12 @@ Console::~Console()
     // The server, the section and the window talk to the receiver, the store and the
     // port: they go first.
     m_rigctl.reset();
+    m_schedule_window.reset();
+    m_schedule_watch.reset();
     m_plot.reset();
     m_recorder.reset();
     m_level_log.reset();
+    m_exchange.reset();
     m_stations.reset();
     m_window.reset();
 }
@@ -146,21 +241,16 @@ SerialPort& Console::make_port(EventLoop& loop, const CommandLine& command, cons
 
 void Console::open_stations(const CommandLine& command)
 {
-    const QString path = StationStore::default_file_name();
-    if (!command.example_stations.isEmpty() && !QFileInfo::exists(path)) {
-        const StoreStatus made = create_station_file_from_csv(command.example_stations, path);
-        if (!made)
-            report_problems({made.message});
-    }
-    const StoreStatus opened = m_store.open(path);
+    QStringList problems;
+    const StoreStatus opened = open_station_file(m_store, command.example_stations, problems);
     m_stations = std::make_unique<StationSection>(*m_window, m_store, *m_prompter);
+    m_files = std::make_unique<DialogFileChooser>(m_window.get());
+    if (auto* grid = m_window->findChild<QTableView*>(QStringLiteral("Tabelle")))
+        m_exchange = std::make_unique<StationExchangeMenu>(*grid, m_store, *m_prompter, *m_files);
+    report_problems(problems);
     if (opened.message.isEmpty())
         return;
-    report_problems({opened.message});
-    // Shown once the window is up; the receiver side works meanwhile.
-    QTimer::singleShot(0, m_window.get(), [this, message = opened.message] {
-        m_prompter->report_error(QStringLiteral("Datenbank"), message);
-    });
+    report_later(QStringLiteral("Datenbank"), opened.message);
 }
 
 void Console::open_port()

@@ -6,19 +6,26 @@
 #include "level_log.h"
 #include "level_plot_window.h"
 #include "level_recorder.h"
+#include "file_chooser.h"
 #include "prompter.h"
 #include "receiver.h"
 #include "rigctl_server.h"
+#include "schedule_store.h"
+#include "schedule_table.h"
+#include "schedule_watch.h"
+#include "schedule_window.h"
 #include "serial_port.h"
 #include "settings_file.h"
 #include "station_store.h"
 #include "ulmat.h"
 
+#include <functional>
 #include <memory>
 
 namespace zorvan {
 
 class QtSerialPort;
+class StationExchangeMenu;
 class StationSection;
 struct SimulatedSetup;
 
@@ -40,6 +47,16 @@ public:
     LevelPlotWindow& plot_window() { return *m_plot; }
     // F9 and --plot: opens or closes the plot; it first opens beside the main window.
     void toggle_plot();
+    ScheduleWindow& schedule_window() { return *m_schedule_window; }
+    // F11 and --schedule-window: opens or closes the schedule window.
+    void toggle_schedule();
+    // Puts the schedule file in place of the one in the station file; the message says
+    // what came in, or why nothing did.
+    StoreStatus import_schedule_file(const QString& path);
+    // Asks for the schedule file to import ("Sendeplan importieren …"); a test answers
+    // without a dialog. An empty answer imports nothing.
+    using FileChooser = std::function<QString(QWidget* parent)>;
+    void set_schedule_chooser(FileChooser chooser) { m_choose_schedule = std::move(chooser); }
     // The level log, when one is kept.
     LevelLog* level_log() { return m_level_log.get(); }
     const PortSettings& port_settings() const { return m_port_settings; }
@@ -56,6 +73,16 @@ private:
     // The level history, the plot window that draws it, and the level log when the
     // command line or the settings name one.
     void record_levels(EventLoop& loop, const CommandLine& command, const SettingsFile& settings);
+    // The schedule's lookup, its window and the grid's import entry; then the schedule.
+    void open_schedule(EventLoop& loop, const CommandLine& command, const SettingsFile& settings);
+    // "Sendeplan importieren …" in the station grid's right-click menu.
+    void add_schedule_import_entry();
+    // The schedule the station file keeps, then the one to import at start, if any.
+    void load_schedule(const CommandLine& command, const SettingsFile& settings);
+    void Sendeplan_importieren_Click();
+    ScheduleStore schedule_store() const;
+    // Shown once the window is up; the receiver side works meanwhile.
+    void report_later(const QString& title, const QString& message);
 
     std::unique_ptr<QtSerialPort> m_serial;
     std::unique_ptr<SimulatedSetup> m_simulated;
@@ -65,12 +92,18 @@ private:
     StationStore m_store;
     std::unique_ptr<MessageBoxPrompter> m_prompter;
     std::unique_ptr<StationSection> m_stations;
+    std::unique_ptr<DialogFileChooser> m_files;
+    std::unique_ptr<StationExchangeMenu> m_exchange;
     std::unique_ptr<RigctlServer> m_rigctl;
     LevelHistory m_history;
     std::unique_ptr<LevelLog> m_level_log;
     std::unique_ptr<LevelRecorder> m_recorder;
     std::unique_ptr<LevelPlotWindow> m_plot;
     bool m_plot_placed = false;
+    ScheduleTable m_schedule;
+    std::unique_ptr<ScheduleWatch> m_schedule_watch;
+    std::unique_ptr<ScheduleWindow> m_schedule_window;
+    FileChooser m_choose_schedule;
 };
 
 } // namespace zorvan

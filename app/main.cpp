@@ -5,6 +5,7 @@
 #include "qt_serial_port.h"
 #include "receiver_link.h"
 #include "settings_file.h"
+#include "station_exchange_command.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -39,26 +40,51 @@ int check_settings(const zorvan::CommandLine& command)
     return settings.problems.isEmpty() ? 0 : 1;
 }
 
+// With --data-home the console works in the data folder; false when it cannot.
+bool enter_data_home(zorvan::CommandLine& command)
+{
+    if (!command.data_home)
+        return true;
+    const auto home = zorvan::enter_data_home(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                                              QCoreApplication::applicationDirPath());
+    if (!home.error.isEmpty()) {
+        std::fprintf(stderr, "zorvan-console: %s\n", qPrintable(home.error));
+        return false;
+    }
+    if (command.example_stations.isEmpty())
+        command.example_stations = home.example_stations;
+    return true;
+}
+
+// --import and --export act on the station file the console would open.
+int exchange_stations(zorvan::CommandLine command)
+{
+    // The list's name is the shell's, meant from where it stands, not from the data folder.
+    command.list_file = QFileInfo(command.list_file).absoluteFilePath();
+    if (!enter_data_home(command))
+        return 1;
+    const auto outcome = zorvan::run_station_exchange(command);
+    if (!outcome.out.isEmpty())
+        std::fputs(qPrintable(outcome.out + u'\n'), stdout);
+    if (!outcome.err.isEmpty())
+        std::fprintf(stderr, "zorvan-console: %s\n", qPrintable(outcome.err));
+    return outcome.exit_code;
+}
+
 int run_console(int argc, char** argv, zorvan::CommandLine command)
 {
     QApplication app(argc, argv);
     // Ties the window to the menu entry and its icon on Wayland.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.zorvan.Console"));
-    if (command.data_home) {
-        const auto home = zorvan::enter_data_home(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
-                                                  QCoreApplication::applicationDirPath());
-        if (!home.error.isEmpty()) {
-            std::fprintf(stderr, "zorvan-console: %s\n", qPrintable(home.error));
-            return 1;
-        }
-        if (command.example_stations.isEmpty())
-            command.example_stations = home.example_stations;
-    }
+    if (!enter_data_home(command))
+        return 1;
     zorvan::QtEventLoop loop;
     zorvan::Console console(loop, command, QCoreApplication::applicationDirPath());
     console.window().show();
     if (command.plot)
         console.toggle_plot();
+    if (command.schedule_window)
+        console.toggle_schedule();
     // A window manager activates a new window; without one (a bare X server) the window
     // asks for the focus itself, so the focus shows where Enter goes from the start.
     console.window().activateWindow();
@@ -71,7 +97,7 @@ int run_console(int argc, char** argv, zorvan::CommandLine command)
 
 int main(int argc, char** argv)
 {
-    // Help, version and the settings check need no display.
+    // Help, version, the settings check and the station list exchange need no display.
     QCoreApplication::setApplicationName(QStringLiteral("zorvan-console"));
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
@@ -89,6 +115,11 @@ int main(int argc, char** argv)
     case Action::CheckSettings: {
         QCoreApplication app(argc, argv);
         return check_settings(command);
+    }
+    case Action::Import:
+    case Action::Export: {
+        QCoreApplication app(argc, argv);
+        return exchange_stations(command);
     }
     case Action::Run:
         break;

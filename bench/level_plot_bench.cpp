@@ -59,6 +59,7 @@ public:
     {
         std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
     }
+    void inform(const QString&, const QString&) override {}
 };
 
 // A station fading over five minutes with a few dB of flutter on top.

@@ -10,6 +10,9 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace zorvan {
@@ -251,8 +254,33 @@ void QtSerialPort::discard_input()
 
 void QtSerialPort::write(const QByteArray& data)
 {
-    if (m_port)
-        m_port->write(data);
+    if (!m_port)
+        return;
+    const qint64 written = write_now(data);
+    if (written < data.size())
+        m_port->write(data.mid(written));
+}
+
+// QSerialPort writes only from a later turn of the loop, after waking it and polling for
+// room: three turns for every request character. A command is a few characters and the
+// driver has room for them, so they go to it at once; whatever it does not take (and any
+// failure, which QSerialPort then reports as the line's loss) goes the usual way.
+qint64 QtSerialPort::write_now(const QByteArray& data)
+{
+#ifdef Q_OS_UNIX
+    if (m_port->bytesToWrite() > 0)
+        return 0;
+    for (;;) {
+        const ssize_t written = ::write(m_port->handle(), data.constData(), static_cast<size_t>(data.size()));
+        if (written >= 0)
+            return written;
+        if (errno != EINTR)
+            return 0;
+    }
+#else
+    Q_UNUSED(data);
+    return 0;
+#endif
 }
 
 QByteArray QtSerialPort::read_all()

@@ -71,6 +71,8 @@ private:
     static bool apply(QSerialPort& port, const LineSettings& settings);
 
     bool open();
+    // Hands the driver what it takes at once; returns how much that was.
+    qint64 write_now(const QByteArray& data);
     // Why `name` cannot be a serial line, before QSerialPort is asked; empty if it may be.
     static QString device_problem(const QString& name);
     void close();

@@ -390,6 +390,9 @@ void finish_kind(QWidget& widget, const ControlRow& row)
         bar->setRange(0, 126);
         bar->setValue(0);
         bar->setTextVisible(false);
+        // The bar paints every pixel of its face and lies over the scale and the frame:
+        // said so, a new level repaints the bar alone, not the text and frame beneath it.
+        bar->setAttribute(Qt::WA_OpaquePaintEvent);
     } else if (auto* grid = qobject_cast<QTableView*>(&widget)) {
         // The header buttons above stand in for the grid's own column headers.
         grid->horizontalHeader()->hide();

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,7 +36,7 @@ constexpr std::chrono::milliseconds slowest_refresh{1000};
 
 LevelPlotWindow::LevelPlotWindow(const LevelHistory& history, LevelChart::UtcClock clock, EventLoop& loop,
                                  Prompter& prompter, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_history(history), m_prompter(prompter),
+    : ToggleWindow(Qt::Key_F9, parent), m_history(history), m_prompter(prompter),
       m_refresh(loop.create_timer(fastest_refresh))
 {
     setObjectName(QStringLiteral("Pegelverlauf"));
@@ -79,24 +78,6 @@ LevelPlotWindow::LevelPlotWindow(const LevelHistory& history, LevelChart::UtcClo
 }
 
 LevelPlotWindow::~LevelPlotWindow() = default;
-
-void LevelPlotWindow::toggle()
-{
-    setVisible(!isVisible());
-    if (isVisible()) {
-        raise();
-        activateWindow();
-    }
-}
-
-void LevelPlotWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F9 && event->modifiers() == Qt::NoModifier) {
-        toggle();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
 
 void LevelPlotWindow::showEvent(QShowEvent* event)
 {

@@ -2,8 +2,7 @@
 
 #include "event_loop.h"
 #include "level_chart.h"
-
-#include <QWidget>
+#include "toggle_window.h"
 
 #include <memory>
 
@@ -17,15 +16,12 @@ class Prompter;
 // The "Pegelverlauf" window: the level chart with its span (1, 10 or 60 minutes), the
 // hover line under it, and the keys that save the chart as a picture and the shown span
 // as CSV. F9 opens and closes it, as in the main window.
-class LevelPlotWindow : public QWidget {
+class LevelPlotWindow : public ToggleWindow {
     Q_OBJECT
 public:
     LevelPlotWindow(const LevelHistory& history, LevelChart::UtcClock clock, EventLoop& loop, Prompter& prompter,
                     QWidget* parent = nullptr);
     ~LevelPlotWindow() override;
-
-    // Shows a hidden window, hides a shown one.
-    void toggle();
 
     LevelChart& chart() { return *m_chart; }
     // Both give the reason in `error` when they fail.
@@ -33,7 +29,6 @@ public:
     bool save_csv(const QString& path, QString& error) const;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

@@ -16,4 +16,9 @@ void MessageBoxPrompter::report_error(const QString& title, const QString& text)
     QMessageBox::warning(m_parent, title, text);
 }
 
+void MessageBoxPrompter::inform(const QString& title, const QString& text)
+{
+    QMessageBox::information(m_parent, title, text);
+}
+
 } // namespace zorvan

@@ -17,6 +17,8 @@ public:
     virtual bool ask_yes_no(const QString& title, const QString& text, Default default_answer) = 0;
     // Tells the operator of a failure that needs attention (the station file, say).
     virtual void report_error(const QString& title, const QString& text) = 0;
+    // Tells the operator how something asked for went (an import, say).
+    virtual void inform(const QString& title, const QString& text) = 0;
 };
 
 class MessageBoxPrompter : public Prompter {
@@ -24,6 +26,7 @@ public:
     explicit MessageBoxPrompter(QWidget* parent) : m_parent(parent) {}
     bool ask_yes_no(const QString& title, const QString& text, Default default_answer) override;
     void report_error(const QString& title, const QString& text) override;
+    void inform(const QString& title, const QString& text) override;
 
 private:
     QWidget* m_parent;

@@ -163,10 +163,19 @@ void StatusDisplay::Feldstaerke_Click() { m_peak_age = peak_age_after_click; }
 std::optional<double> StatusDisplay::held_maximum() const
 {
     const QString caption = m_controls.peak->title();
+    if (caption == m_read_caption)
+        return m_read_maximum;
+    m_read_caption = caption;
+    m_read_maximum = leading_number(caption);
+    return m_read_maximum;
+}
+
+std::optional<double> StatusDisplay::leading_number(const QString& caption)
+{
     if (caption.isEmpty())
         return std::nullopt;
-    static const QRegularExpression leading_number(QStringLiteral(R"(^\s*[-+]?(\d+\.?\d*|\.\d+))"));
-    const auto match = leading_number.match(caption);
+    static const QRegularExpression number(QStringLiteral(R"(^\s*[-+]?(\d+\.?\d*|\.\d+))"));
+    const auto match = number.match(caption);
     return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0.0;
 }
 

@@ -63,6 +63,7 @@ public:
 private:
     void light_key(const Keys& keys, const QString& digit, bool nine_greys_all);
     std::optional<double> held_maximum() const;
+    static std::optional<double> leading_number(const QString& caption);
     // Shows a new value in a display label and tells a screen reader its name changed.
     void show_value(QLabel& label, const QString& value);
     void show_level_values(const QString& reply);
@@ -85,6 +86,10 @@ private:
     std::unique_ptr<Timer> m_frame;
     std::vector<QPointer<QWidget>> m_held;
     std::optional<std::chrono::nanoseconds> m_last_release;
+    // The peak caption as last read, and the maximum it holds: it changes far more
+    // rarely than it is read, once for every level reply.
+    mutable QString m_read_caption;
+    mutable std::optional<double> m_read_maximum;
 };
 
 } // namespace zorvan

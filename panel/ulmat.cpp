@@ -37,6 +37,8 @@ constexpr int wheel_notch = 120;
 
 // The desktop's virtual key code of F9, which opens and closes the level plot.
 constexpr int vk_f9 = 120;
+// And of F11, which opens and closes the schedule window.
+constexpr int vk_f11 = 122;
 
 // Focus moves between applications or into a popup are no focus changes to the
 // operator: the entry keeps its flag and its text.
@@ -379,6 +381,10 @@ void Ulmat::Ulmat_KeyDown(int key_code)
 {
     if (key_code == vk_f9) {
         emit plot_key_pressed();
+        return;
+    }
+    if (key_code == vk_f11) {
+        emit schedule_key_pressed();
         return;
     }
     if (key_code == vk::delete_key)

@@ -44,6 +44,8 @@ public:
 signals:
     // F9: the level plot opens or closes. No key of the keyboard table uses it.
     void plot_key_pressed();
+    // F11: the schedule window opens or closes. No key of the keyboard table uses it either.
+    void schedule_key_pressed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

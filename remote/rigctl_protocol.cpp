@@ -1,5 +1,7 @@
 #include "rigctl_protocol.h"
 
+#include "receiver_keys.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,12 +17,6 @@ constexpr double highest_hz = 30'000'000;
 // S9 at 50 ohms.
 constexpr double s9_dbuv = 34;
 
-// The receiver's bandwidth keys by digit ('1' … '8'), in Hz; the last two are the
-// sidebands 3000+ and 3000-.
-constexpr std::array<int, 8> bandwidth_hz{150, 400, 750, 1750, 3100, 6000, 3000, 3000};
-constexpr int plain_bandwidth_keys = 6;
-constexpr char lower_sideband_key = '8';
-
 // Hamlib modes a client may set, and what the receiver does for each.
 struct SettableMode {
     const char* name;
@@ -35,23 +31,18 @@ constexpr std::array<SettableMode, 4> settable_modes{{
     {"LSB", '4', '8', '8'},
 }};
 
-// How each receiver mode is reported: the Hamlib name, and the one used while the lower
+// How each reception is reported: the Hamlib name, and the one used while the lower
 // sideband key is pressed. R3, Br8 and B8 have no Hamlib name and are reported as the
 // sideband heard; F0 and F+ as FM (docs/rigctl.md).
 struct ReportedMode {
-    char mode_digit;
     const char* name;
     const char* name_on_lower_sideband;
 };
-constexpr std::array<ReportedMode, 8> reported_modes{{
-    {'1', "CW", "CW"},
-    {'2', "AM", "AM"},
-    {'3', "USB", "LSB"},
-    {'4', "USB", "LSB"},
-    {'5', "USB", "LSB"},
-    {'6', "USB", "LSB"},
-    {'7', "FM", "FM"},
-    {'8', "FM", "FM"},
+constexpr std::array<ReportedMode, receptions> reported_modes{{
+    {"CW", "CW"},
+    {"AM", "AM"},
+    {"USB", "LSB"},
+    {"FM", "FM"},
 }};
 
 const std::array commands{
@@ -78,13 +69,6 @@ const std::array commands{
 };
 
 bool is_extended_marker(QChar c) { return c == u'+' || c == u';' || c == u'|' || c == u','; }
-
-int nearest_plain_key(int hz)
-{
-    const auto* nearest = std::min_element(bandwidth_hz.begin(), bandwidth_hz.begin() + plain_bandwidth_keys,
-                                           [hz](int a, int b) { return std::abs(a - hz) < std::abs(b - hz); });
-    return static_cast<int>(std::distance(bandwidth_hz.begin(), nearest)) + 1;
-}
 
 } // namespace
 
@@ -169,16 +153,14 @@ std::optional<std::int64_t> hz_of_frequency_text(const QString& text)
 
 std::optional<HamlibMode> hamlib_mode(const QString& mode_digit, const QString& bandwidth_digit)
 {
-    if (mode_digit.size() != 1 || bandwidth_digit.size() != 1)
+    const auto reception = reception_of(mode_digit);
+    const int key = bandwidth_key_of(bandwidth_digit);
+    if (!reception || key == 0)
         return std::nullopt;
-    const auto mode = std::find_if(reported_modes.begin(), reported_modes.end(),
-                                   [&](const ReportedMode& m) { return mode_digit[0] == QLatin1Char(m.mode_digit); });
-    const int key = bandwidth_digit[0].digitValue();
-    if (mode == reported_modes.end() || key < 1 || key > static_cast<int>(bandwidth_hz.size()))
-        return std::nullopt;
+    const ReportedMode& mode = reported_modes[static_cast<std::size_t>(*reception)];
     const bool lower = bandwidth_digit[0] == QLatin1Char(lower_sideband_key);
-    return HamlibMode{QLatin1String(lower ? mode->name_on_lower_sideband : mode->name),
-                      bandwidth_hz[static_cast<std::size_t>(key - 1)]};
+    return HamlibMode{QLatin1String(lower ? mode.name_on_lower_sideband : mode.name),
+                      bandwidth_key_hz[static_cast<std::size_t>(key - 1)]};
 }
 
 std::optional<ReceiverKeys> receiver_keys_for(const QString& mode, int passband_hz, const QString& present_bandwidth)
@@ -192,7 +174,7 @@ std::optional<ReceiverKeys> receiver_keys_for(const QString& mode, int passband_
     if (row->fixed_bandwidth)
         keys.bandwidth_digit = row->fixed_bandwidth - '0';
     else if (passband_hz > 0)
-        keys.bandwidth_digit = nearest_plain_key(passband_hz);
+        keys.bandwidth_digit = nearest_plain_bandwidth_key(passband_hz);
     else if (passband_hz < 0 && present >= 1 && present <= plain_bandwidth_keys)
         keys.bandwidth_digit = present;
     return keys;

@@ -18,6 +18,8 @@ public:
         return m_answer();
     }
     void report_error(const QString&, const QString&) override { ++m_errors; }
+    // A note to the operator needs no answer.
+    void inform(const QString&, const QString&) override {}
 
     int errors() const { return m_errors; }
     int questions() const { return m_questions; }

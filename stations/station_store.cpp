@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -65,6 +67,18 @@ QString reason_for(const QSqlError& error)
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric);
     return reason_for(numeric ? code : -1);
+}
+
+// A frequency as Qt's driver gives it from a row read through QSqlQuery.
+std::optional<double> qrg_of(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QString)
+        return parse_qrg(value.toString());
+    bool ok = false;
+    const double khz = value.toDouble(&ok);
+    return ok ? std::optional<double>(khz) : std::nullopt;
 }
 
 // The connection Qt's driver opened, for reading through SQLite itself.
@@ -510,6 +524,11 @@ StoreStatus StationStore::append(const std::vector<StationRecord>& records)
         return {};
     if (!m_db.transaction())
         return sql_failure(m_db.lastError());
+    return insert_and_commit(records);
+}
+
+StoreStatus StationStore::insert_and_commit(const std::vector<StationRecord>& records)
+{
     RecordSet::Keys keys;
     keys.rowids.reserve(records.size());
     keys.qrgs.reserve(records.size());
@@ -524,6 +543,8 @@ StoreStatus StationStore::append(const std::vector<StationRecord>& records)
     }
     if (auto written = end_write(query, true); !written)
         return written;
+    if (keys.rowids.empty())
+        return {};
     const int first = size();
     emit about_to_insert(first, first + static_cast<int>(keys.rowids.size()) - 1);
     m_set.append(std::move(keys));
@@ -558,6 +579,78 @@ StoreStatus StationStore::rows_failure() const
 StoreStatus StationStore::sql_failure(const QSqlError& error) const
 {
     return failure(reason_for(error), error.databaseText().isEmpty() ? error.text() : error.databaseText());
+}
+
+namespace {
+
+// A station's name with its frequency to the Hz: two stations are the same when these are.
+QString station_key(const QString& name, const std::optional<double>& khz)
+{
+    // Beyond any frequency a receiver has, the number itself stands.
+    constexpr double highest_whole_khz = 1e12;
+    QString hz;
+    if (khz)
+        hz = std::abs(*khz) < highest_whole_khz ? QString::number(std::llround(*khz * 1000.0))
+                                                : QString::number(*khz, 'g', 17);
+    return hz + u'|' + name;
+}
+
+} // namespace
+
+StoreStatus StationStore::append_absent(const std::vector<StationRecord>& records,
+                                        std::vector<std::size_t>& duplicates)
+{
+    if (auto writable = check_writable(); !writable)
+        return writable;
+    QSet<QString> incoming;
+    for (const StationRecord& record : records)
+        incoming.insert(station_key(record.Station, record.QRG));
+    // The file is read inside the write transaction, so no other program adds a
+    // station between the look and the write. Only the list's keys are held: a long
+    // file costs one pass, and memory only for the list.
+    if (!m_db.transaction())
+        return sql_failure(m_db.lastError());
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT Station, QRG FROM zorvantab")))
+        return end_write(query, false);
+    QSet<QString> present;
+    while (query.next()) {
+        const QString key = station_key(query.value(0).toString(), qrg_of(query.value(1)));
+        if (incoming.contains(key))
+            present.insert(key);
+    }
+    if (query.lastError().isValid())
+        return end_write(query, false);
+    query.finish();
+    std::vector<StationRecord> absent;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const QString key = station_key(records[i].Station, records[i].QRG);
+        if (present.contains(key)) {
+            duplicates.push_back(i);
+            continue;
+        }
+        present.insert(key);
+        absent.push_back(records[i]);
+    }
+    return insert_and_commit(absent);
+}
+
+StoreStatus StationStore::for_each_in_file(const std::function<void(const StationRecord&)>& visit) const
+{
+    if (!is_open())
+        return check_writable();
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT Station, QRG, M, B FROM zorvantab ORDER BY rowid")))
+        return sql_failure(query.lastError());
+    while (query.next()) {
+        visit(StationRecord{query.value(0).toString(), qrg_of(query.value(1)), query.value(2).toString(),
+                            query.value(3).toString()});
+    }
+    if (query.lastError().isValid())
+        return sql_failure(query.lastError());
+    return {};
 }
 
 } // namespace zorvan

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -86,6 +87,13 @@ public:
     StoreStatus append(const std::vector<StationRecord>& records);
     // A failure naming the file when it cannot take changes (read-only, not open).
     StoreStatus check_writable() const;
+    // Appends, in one transaction, the records that are not in the file yet: one with the
+    // name and the frequency (to the Hz) of a station there, or of one before it in
+    // `records`, is left out and its index put in `duplicates`.
+    StoreStatus append_absent(const std::vector<StationRecord>& records, std::vector<std::size_t>& duplicates);
+    // Hands every station of the file to `visit`, in the table's own order, as the file
+    // holds them now.
+    StoreStatus for_each_in_file(const std::function<void(const StationRecord&)>& visit) const;
 
 signals:
     void about_to_reset();
@@ -120,6 +128,8 @@ private:
     StoreStatus end_write(QSqlQuery& query, bool ok);
     StoreStatus sql_failure(const QSqlError& error) const;
     StoreStatus rows_failure() const;
+    // Writes `records` in the transaction begun, commits, and puts them into the record set.
+    StoreStatus insert_and_commit(const std::vector<StationRecord>& records);
     void close_connection();
     void close();
 

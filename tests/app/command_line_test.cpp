@@ -86,6 +86,53 @@ TEST(CommandLineTest, QtOptionsAroundOursLeaveOursIntact)
     EXPECT_EQ(parsed.ini_file, QStringLiteral("a.ini"));
 }
 
+TEST(CommandLineTest, ScheduleFileAndWindow)
+{
+    const auto parsed = parse_command_line(
+        {QStringLiteral("--schedule"), QStringLiteral("/tmp/sked-A25.csv"), QStringLiteral("--schedule-window")});
+    EXPECT_EQ(parsed.action, Action::Run);
+    EXPECT_EQ(parsed.schedule, QStringLiteral("/tmp/sked-A25.csv"));
+    EXPECT_TRUE(parsed.schedule_window);
+    EXPECT_FALSE(parse_command_line({}).schedule_window);
+    const auto wrong = parse_command_line({QStringLiteral("--schedule=")});
+    EXPECT_EQ(wrong.action, Action::Error);
+    EXPECT_TRUE(wrong.message.contains(QStringLiteral("--schedule"))) << wrong.message.toStdString();
+}
+
+TEST(CommandLineTest, StationListExchangeAndItsWrongCombinations)
+{
+    const auto imported = parse_command_line({QStringLiteral("--import"), QStringLiteral("liste.csv"),
+                                              QStringLiteral("--format"), QStringLiteral("gqrx"),
+                                              QStringLiteral("--import-partial")});
+    EXPECT_EQ(imported.action, Action::Import) << imported.message.toStdString();
+    EXPECT_EQ(imported.list_file, QStringLiteral("liste.csv"));
+    EXPECT_EQ(imported.list_format, ListFormat::Gqrx);
+    EXPECT_TRUE(imported.import_partial);
+    const auto exported = parse_command_line({QStringLiteral("--export=aus.csv")});
+    EXPECT_EQ(exported.action, Action::Export);
+    EXPECT_EQ(exported.list_file, QStringLiteral("aus.csv"));
+    EXPECT_FALSE(exported.list_format);
+    EXPECT_FALSE(exported.import_partial);
+
+    struct Wrong {
+        QStringList arguments;
+        const char* named; // what the message must name
+    };
+    const std::vector<Wrong> wrong = {
+        {{QStringLiteral("--import"), QStringLiteral("a.csv"), QStringLiteral("--export"), QStringLiteral("b.csv")}, "--export"},
+        {{QStringLiteral("--import=")}, "--import"},
+        {{QStringLiteral("--export"), QStringLiteral("b.csv"), QStringLiteral("--format"), QStringLiteral("xls")}, "xls"},
+        {{QStringLiteral("--format"), QStringLiteral("csv")}, "--format"},
+        {{QStringLiteral("--export"), QStringLiteral("b.csv"), QStringLiteral("--import-partial")}, "--import-partial"},
+        {{QStringLiteral("--import")}, "import"},
+    };
+    for (const auto& w : wrong) {
+        const auto parsed = parse_command_line(w.arguments);
+        EXPECT_EQ(parsed.action, Action::Error) << w.arguments.join(u' ').toStdString();
+        EXPECT_TRUE(parsed.message.contains(QLatin1String(w.named))) << parsed.message.toStdString();
+    }
+}
+
 TEST(CommandLineTest, ErrorNamesTheOption)
 {
     const auto parsed = parse_command_line({QStringLiteral("--bogus")});

@@ -1,53 +1,12 @@
-#include "command_line.h"
-#include "console.h"
-#include "virtual_event_loop.h"
+#include "console_in_folder.h"
 
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <gtest/gtest.h>
-
-#include <memory>
 
 namespace zorvan {
 namespace {
 
-// The console over the simulated receiver in virtual time, in a folder of its own (the
-// station file lands in the working directory) with its own settings file.
-class LevelPlotConsoleTest : public ::testing::Test {
+class LevelPlotConsoleTest : public ConsoleInFolderTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_previous_dir = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
-    }
-
-    void TearDown() override
-    {
-        console.reset();
-        QDir::setCurrent(m_previous_dir);
-    }
-
-    void start(const QString& ini_text, CommandLine command = {})
-    {
-        QFile ini(path(QStringLiteral("Zorvan.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(ini_text.toUtf8());
-        ini.close();
-        command.simulator = true;
-        command.ini_file = ini.fileName();
-        console = std::make_unique<Console>(loop, command, m_dir.path());
-        console->window().show();
-        console->window().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&console->window()));
-    }
-
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-
     // Opens the port and runs until the console has read `count` levels.
     void read_levels(int count)
     {
@@ -64,13 +23,6 @@ protected:
         QFile file(path(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-
-    VirtualEventLoop loop;
-    std::unique_ptr<Console> console;
-
-private:
-    QTemporaryDir m_dir;
-    QString m_previous_dir;
 };
 
 TEST_F(LevelPlotConsoleTest, F9OpensAndClosesThePlotWithoutTouchingTheKeys)

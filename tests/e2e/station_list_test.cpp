@@ -1,4 +1,5 @@
 #include "console_fixture.h"
+#include "fake_prompter.h"
 #include "prompter.h"
 #include "protocol.h"
 #include "station_section.h"
@@ -22,26 +23,6 @@ namespace zorvan {
 namespace {
 
 using namespace std::chrono_literals;
-
-class FakePrompter : public Prompter {
-public:
-    bool ask_yes_no(const QString& title, const QString& text, Default default_answer) override
-    {
-        questions << title + u'|' + text;
-        defaults.push_back(default_answer);
-        if (while_asking)
-            while_asking();
-        return answer;
-    }
-    void report_error(const QString&, const QString& text) override { errors << text; }
-
-    bool answer = true;
-    // Runs while the question is open, as the desktop's dialog keeps the events flowing.
-    std::function<void()> while_asking;
-    QStringList questions;
-    std::vector<Default> defaults;
-    QStringList errors;
-};
 
 StationRecord station(const QString& name, double khz)
 {

@@ -222,6 +222,25 @@ TEST_F(QtSerialPortOnPty, CharactersTravelBothWaysUnchanged)
     EXPECT_TRUE(port.read_all().isEmpty());
 }
 
+// Writes go to the driver at once while it has room; what it cannot take waits in the
+// port, and later writes queue behind it rather than overtake it.
+TEST_F(QtSerialPortOnPty, WritesBeyondTheDriversRoomArriveWholeAndInOrder)
+{
+    ASSERT_TRUE(port.set_open(true));
+    QByteArray first;
+    for (int i = 0; i < 64 * 1024; ++i)
+        first.append(static_cast<char>('a' + i % 26));
+    const QByteArray second("C01");
+    port.write(first);
+    // The far end takes a little, so the driver has room again while the port still
+    // holds the rest of the first text.
+    QByteArray got = pty.receive(1);
+    port.write(second);
+    got += pty.receive(first.size() + second.size() - got.size());
+    ASSERT_EQ(got.size(), first.size() + second.size());
+    EXPECT_TRUE(got == first + second) << "the texts came mixed up";
+}
+
 TEST_F(QtSerialPortOnPty, SettingsReachTheLine)
 {
     // A pseudo-terminal keeps speed, stop bits and flow control; it forces 8 data bits

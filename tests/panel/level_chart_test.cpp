@@ -22,6 +22,7 @@ class NoPrompts : public Prompter {
 public:
     bool ask_yes_no(const QString&, const QString&, Default) override { return false; }
     void report_error(const QString&, const QString& text) override { errors << text; }
+    void inform(const QString&, const QString&) override {}
     QStringList errors;
 };
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "command_line.h"
+
+#include <QString>
+
+namespace zorvan {
+
+// What a run of --import or --export prints, and the exit code it ends with.
+struct CommandOutcome {
+    int exit_code = 0;
+    QString out;
+    QString err;
+};
+
+// Imports the list the command line names into the station file of the working folder,
+// or exports that file's stations to it; needs no display.
+CommandOutcome run_station_exchange(const CommandLine& command);
+
+} // namespace zorvan

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QTableView;
+
+namespace zorvan {
+
+class FileChooser;
+class Prompter;
+class StationStore;
+struct StationList;
+
+// "Importieren …" and "Exportieren …" in the station grid's right-click menu. The grid
+// shows its own actions as that menu, so other parts of the window add theirs the same way.
+class StationExchangeMenu : public QObject {
+    Q_OBJECT
+public:
+    StationExchangeMenu(QTableView& grid, StationStore& store, Prompter& prompter, FileChooser& files);
+
+private:
+    void import_Click();
+    void export_Click();
+    // With bad lines in the list: true when the operator wants the good ones imported.
+    bool partial_agreed(const StationList& list);
+
+    StationStore& m_store;
+    Prompter& m_prompter;
+    FileChooser& m_files;
+    QAction* m_import = nullptr;
+    QAction* m_export = nullptr;
+};
+
+} // namespace zorvan

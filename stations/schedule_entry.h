@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace zorvan {
+
+// One row of a broadcast schedule in the form the on-air lookup works on: numbers for
+// the tests, the texts as the file gave them for the listener.
+struct ScheduleEntry {
+    std::int32_t hz = 0;        // the frequency, kHz times 1000
+    std::int16_t start = 0;     // minutes after midnight UTC
+    std::int16_t stop = 0;      // 1440 for "2400"; below start when the time crosses midnight
+    std::uint8_t days = 0x7f;   // bit 0 Monday ... bit 6 Sunday
+    bool irregular = false;     // "irr", "alt" or a day text of another kind
+    std::int16_t first_date = 0; // month * 100 + day, 0 for none
+    std::int16_t last_date = 0;
+    QString khz;                // the texts of the row's fields
+    QString time;
+    QString day_text;
+    QString itu;
+    QString station;
+    QString language;
+    QString target;
+    QString remarks;
+};
+
+// The fields of a schedule row: kHz, Time(UTC), Days, ITU, Station, Lng, Target, Remarks,
+// P, Start, Stop.
+inline constexpr int schedule_fields = 11;
+
+// A row from its eleven fields; nothing, with the reason in `why`, when the frequency,
+// the time or a date cannot be read.
+std::optional<ScheduleEntry> schedule_entry(const QStringList& fields, QString& why);
+
+// Whether the row is on the air at `utc`. The days and dates are those of the day the
+// broadcast starts: at 00:30 on a Tuesday a Monday broadcast of 2300-0100 is still on.
+// Irregular rows count as on the air in their hours; the listener sees the mark.
+bool on_air(const ScheduleEntry& entry, const QDateTime& utc);
+
+} // namespace zorvan

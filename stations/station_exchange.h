@@ -1,0 +1,58 @@
+#pragma once
+
+#include "station_list.h"
+#include "station_store.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace zorvan {
+
+// "csv" or "gqrx", as the command line and the file dialogs name the formats.
+std::optional<ListFormat> list_format_named(const QString& name);
+
+// A list file read for an import.
+struct ListReading {
+    ListFormat format = ListFormat::Csv;
+    StationList list;
+    QString error; // why the file gives no list at all (unreadable, format not told)
+};
+
+// Reads a list file in `format`, or in the format its content shows when none is given.
+ListReading read_station_list(const QString& path, std::optional<ListFormat> format = std::nullopt);
+
+struct ImportResult {
+    StoreStatus status;
+    int added = 0;
+    std::vector<int> duplicate_lines;
+    std::vector<RefusedLine> refused;
+
+    // What happened, for the operator, with each refused line and why.
+    QString summary() const;
+};
+
+// Appends the stations read, in one transaction, leaving out those the file has already.
+// A list with refused lines imports nothing unless `partial` allows the good ones.
+ImportResult import_station_list(StationStore& store, const ListReading& reading, bool partial);
+
+// The refused lines as the operator reads them, one a line.
+QString refused_lines_text(const std::vector<RefusedLine>& refused);
+
+// The format a file is written in: Gqrx for its own bookmarks.csv, our CSV otherwise.
+ListFormat export_format_for(const QString& path);
+
+struct ExportResult {
+    StoreStatus status;
+    int written = 0;
+    int left_out = 0; // stations the format cannot hold (Gqrx: one without a frequency)
+
+    QString summary() const;
+};
+
+// Writes every station of the file, in the table's own order; the file is replaced only
+// once it is complete.
+ExportResult export_station_list(const StationStore& store, const QString& path, ListFormat format);
+
+} // namespace zorvan

@@ -1,0 +1,165 @@
+#include "console_fixture.h"
+#include "fake_prompter.h"
+#include "file_contents.h"
+#include "file_chooser.h"
+#include "station_exchange_menu.h"
+#include "station_section.h"
+#include "station_store.h"
+
+#include <QAction>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace zorvan {
+namespace {
+
+// Hands out the file the test chose, and the filter, as the operator would pick them.
+class FakeFileChooser : public FileChooser {
+public:
+    QString file_to_open(const QString&, const QString& filters) override
+    {
+        offered = filters;
+        return chosen;
+    }
+    QString file_to_save(const QString&, const QString& filters, QString& selected_filter) override
+    {
+        offered = filters;
+        if (!filter.isEmpty())
+            selected_filter = filter;
+        return chosen;
+    }
+
+    QString chosen;
+    QString filter;
+    QString offered;
+};
+
+// The window with its database section over a station file holding one station, and the
+// grid's exchange menu.
+class StationExchangeMenuTest : public ConsoleTest {
+protected:
+    void SetUp() override
+    {
+        {
+            StationStore writer;
+            ASSERT_TRUE(writer.open(path).ok);
+            ASSERT_TRUE(writer.append({{QStringLiteral("Weltfunk Berlin"), 9450.0, QStringLiteral("2"), QStringLiteral("6")}}).ok);
+        }
+        ASSERT_TRUE(store.open(path).ok);
+        section = std::make_unique<StationSection>(window, store, prompter);
+        grid = window.findChild<QTableView*>(QStringLiteral("Tabelle"));
+        ASSERT_NE(grid, nullptr);
+        menu = std::make_unique<StationExchangeMenu>(*grid, store, prompter, files);
+    }
+
+    void TearDown() override
+    {
+        menu.reset();
+        section.reset();
+    }
+
+    QAction* action(const QString& text) const
+    {
+        for (QAction* each : grid->actions()) {
+            if (each->text() == text)
+                return each;
+        }
+        return nullptr;
+    }
+
+    void trigger(const QString& text)
+    {
+        QAction* chosen = action(text);
+        ASSERT_NE(chosen, nullptr) << text.toStdString();
+        chosen->trigger();
+    }
+
+    QString write_list(const QByteArray& bytes)
+    {
+        return testing::write_file(dir.filePath(QStringLiteral("liste.csv")), bytes);
+    }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("zorvan.mdb"));
+    StationStore store;
+    FakePrompter prompter;
+    FakeFileChooser files;
+    std::unique_ptr<StationSection> section;
+    std::unique_ptr<StationExchangeMenu> menu;
+    QTableView* grid = nullptr;
+};
+
+TEST_F(StationExchangeMenuTest, TheGridShowsItsActionsAsItsRightClickMenu)
+{
+    EXPECT_EQ(grid->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList texts;
+    for (QAction* each : grid->actions())
+        texts << each->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Importieren …"), QStringLiteral("Exportieren …")}));
+}
+
+TEST_F(StationExchangeMenuTest, ABadLineAsksWithNoAsTheDefaultAndNoImportsNothing)
+{
+    files.chosen = write_list("Station;QRG;M;B\nRadio Eins;6155;2;6\nRadio Zwei;neun;2;6\nWeltfunk Berlin;9450;2;6\n");
+    prompter.answer = false;
+    trigger(QStringLiteral("Importieren …"));
+    ASSERT_EQ(prompter.questions.size(), 1);
+    EXPECT_EQ(prompter.defaults, std::vector<Prompter::Default>{Prompter::Default::No});
+    EXPECT_TRUE(prompter.questions.first().contains(QStringLiteral("Zeile 3: Frequenz „neun“")))
+        << prompter.questions.first().toStdString();
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(prompter.notes, QStringList{QStringLiteral("Nichts importiert.")});
+
+    prompter.answer = true;
+    trigger(QStringLiteral("Importieren …"));
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(grid->model()->index(1, 0).data().toString(), QStringLiteral("Radio Eins"));
+    ASSERT_EQ(prompter.notes.size(), 2);
+    EXPECT_TRUE(prompter.notes.last().startsWith(QStringLiteral("1 Station hinzugefügt, 1 schon vorhanden, 1 Zeile abgelehnt.")))
+        << prompter.notes.last().toStdString();
+    EXPECT_TRUE(prompter.errors.isEmpty());
+}
+
+TEST_F(StationExchangeMenuTest, AGoodListImportsWithoutAQuestionAndCancelDoesNothing)
+{
+    files.chosen = write_list("\n7074000;FT8;USB;2800;\n");
+    trigger(QStringLiteral("Importieren …"));
+    EXPECT_TRUE(prompter.questions.isEmpty());
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(grid->model()->index(1, 0).data().toString(), QStringLiteral("FT8"));
+
+    files.chosen.clear();
+    trigger(QStringLiteral("Importieren …"));
+    trigger(QStringLiteral("Exportieren …"));
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(prompter.notes.size(), 1);
+    EXPECT_TRUE(prompter.errors.isEmpty());
+}
+
+TEST_F(StationExchangeMenuTest, ExportsInTheFormatOfTheChosenFilter)
+{
+    files.chosen = dir.filePath(QStringLiteral("meine.csv"));
+    trigger(QStringLiteral("Exportieren …"));
+    EXPECT_TRUE(files.offered.contains(QStringLiteral("Gqrx-Lesezeichen"))) << files.offered.toStdString();
+    EXPECT_EQ(testing::read_file(files.chosen), QByteArray("\xEF\xBB\xBFStation;QRG;M;B\r\nWeltfunk Berlin;9450.00;2;6\r\n"));
+
+    files.chosen = dir.filePath(QStringLiteral("gqrx.csv"));
+    files.filter = QStringLiteral("Gqrx-Lesezeichen (bookmarks.csv)");
+    trigger(QStringLiteral("Exportieren …"));
+    EXPECT_TRUE(testing::read_file(files.chosen).endsWith("9450000; Weltfunk Berlin; AM; 6000; Zorvan\n"));
+    EXPECT_EQ(prompter.notes, (QStringList{QStringLiteral("1 Station exportiert."), QStringLiteral("1 Station exportiert.")}));
+}
+
+TEST_F(StationExchangeMenuTest, AFileThatIsNoListIsNamed)
+{
+    files.chosen = write_list("Hallo Welt\n");
+    trigger(QStringLiteral("Importieren …"));
+    ASSERT_EQ(prompter.errors.size(), 1);
+    EXPECT_TRUE(prompter.errors.first().contains(QStringLiteral("liste.csv"))) << prompter.errors.first().toStdString();
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+}
+
+} // namespace
+} // namespace zorvan
