@@ -3,8 +3,6 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <numeric>
@@ -14,6 +12,7 @@ namespace zorvan {
 namespace {
 
 using testing::names_in_order;
+using testing::run_as_other_program;
 using testing::station;
 using testing::StoreFixture;
 
@@ -166,14 +165,7 @@ TEST_F(NameOrderTest, AFreshlyReadListSortsByFrequencyWithEqualOnesInTableOrder)
 TEST_F(NameOrderTest, ARecordWrittenAnewUnderANewRowidKeepsItsPlaceInANameSort)
 {
     open_with({station("Cäsar", 7000), station("Anton", 8000), station("Berta", 9000)});
-    {
-        auto other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-        other.setDatabaseName(path);
-        ASSERT_TRUE(other.open());
-        QSqlQuery query(other);
-        ASSERT_TRUE(query.exec(QStringLiteral("DELETE FROM zorvantab WHERE Station = 'Anton'")));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    ASSERT_TRUE(run_as_other_program(path, QStringLiteral("DELETE FROM zorvantab WHERE Station = 'Anton'")));
     store.go_to_position(1);
     ASSERT_TRUE(store.update(station("Dora", 8000)).ok);
     ASSERT_TRUE(store.sort(QStringLiteral("station, QRG ASC")));
@@ -184,15 +176,9 @@ TEST_F(NameOrderTest, ARecordWrittenAnewUnderANewRowidKeepsItsPlaceInANameSort)
 TEST_F(NameOrderTest, RowsWithRowidsBeyondFourBytesAreReadAndWrittenLikeAnyOther)
 {
     open_with({station("Anton", 8000)});
-    {
-        auto other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-        other.setDatabaseName(path);
-        ASSERT_TRUE(other.open());
-        QSqlQuery query(other);
-        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO zorvantab (rowid, Station, QRG, M, B) VALUES "
-                                              "(10000000000, 'Wide', 7000, '2', '6'), (-3, 'Below', 9000, '2', '6')")));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    ASSERT_TRUE(run_as_other_program(path, QStringLiteral("INSERT INTO zorvantab (rowid, Station, QRG, M, B) VALUES "
+                                                          "(10000000000, 'Wide', 7000, '2', '6'), "
+                                                          "(-3, 'Below', 9000, '2', '6')")));
     StationStore reopened;
     ASSERT_TRUE(reopened.open(path).ok);
     EXPECT_EQ(names_in_order(reopened), QStringList({"Below", "Anton", "Wide"}));

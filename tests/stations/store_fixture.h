@@ -3,6 +3,8 @@
 #include "station_printers.h"
 #include "station_store.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -29,6 +31,21 @@ inline QStringList names_in_order(const StationStore& store)
 inline QString current_name(const StationStore& store)
 {
     return store.has_current() ? store.current()->Station : QStringLiteral("<none>");
+}
+
+// Runs one statement on the file through a connection of its own, as another program
+// would.
+inline bool run_as_other_program(const QString& path, const QString& statement)
+{
+    const QString name = QStringLiteral("other_program_statement");
+    bool ok = false;
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ok = db.open() && QSqlQuery(db).exec(statement);
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 // A store over a fresh file in its own temporary folder.
