@@ -90,7 +90,6 @@ sqlite3* sqlite_handle(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-
 QVariant qrg_value(const std::optional<double>& qrg)
 {
     return qrg ? QVariant(*qrg) : QVariant(QMetaType::fromType<double>());
