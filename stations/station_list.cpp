@@ -24,7 +24,9 @@ std::vector<TextLine> split_utf8_lines(const QByteArray& bytes)
     const qsizetype count = text.endsWith('\n') ? pieces.size() - 1 : pieces.size();
     lines.reserve(static_cast<std::size_t>(count));
     for (qsizetype i = 0; i < count; ++i) {
-        QStringDecoder decode(QStringDecoder::Utf8);
+        // Only the file's own mark was dropped above; a line's first character is text,
+        // even a zero-width no-break space.
+        QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
         QString line = decode(pieces[i]);
         lines.push_back({std::move(line), !decode.hasError()});
     }

@@ -99,6 +99,16 @@ TEST(StationCsvTest, WritesQuotesOnlyWhereNeededAndKhzWithAPoint)
         EXPECT_EQ(station_csv_row(record), row) << row.toStdString();
 }
 
+// Only the file's first bytes can be its byte order mark; at the start of a later line the
+// same character is part of a name.
+TEST(StationCsvTest, ANameThatBeginsWithAByteOrderMarkKeepsIt)
+{
+    const StationRecord marked{QChar(0xFEFF) + QStringLiteral("Marke"), 5975.0, QStringLiteral("2"), QStringLiteral("6")};
+    const StationList read = read_station_csv(station_csv_header() + station_csv_row(marked));
+    ASSERT_EQ(read.records.size(), 1u);
+    EXPECT_EQ(read.records[0], marked);
+}
+
 TEST(GqrxModulationTest, MapsEachModulationBothWays)
 {
     struct Case {
