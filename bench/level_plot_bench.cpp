@@ -14,9 +14,9 @@
 #include "level_plot_window.h"
 #include "level_recorder.h"
 #include "poll_rate_span.h"
-#include "prompter.h"
 #include "qt_event_loop.h"
 #include "receiver.h"
+#include "silent_prompter.h"
 #include "simulated_setup.h"
 
 #include <QApplication>
@@ -51,16 +51,6 @@ long resident_kib()
             return std::atol(line.c_str() + 6);
     return 0;
 }
-
-class SilentPrompter : public zorvan::Prompter {
-public:
-    bool ask_yes_no(const QString&, const QString&, Default) override { return false; }
-    void report_error(const QString& title, const QString& text) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-    }
-    void inform(const QString&, const QString&) override {}
-};
 
 // A station fading over five minutes with a few dB of flutter on top.
 double fading(int k)

@@ -10,9 +10,9 @@
 // most 0.5 s, locate at most 1 ms (first one 50 ms), a frame after an edit at most 1 ms
 // (100,000) or 2 ms (1,000,000), the first name sort 0.5 s, at most 100 MB.
 
-#include "prompter.h"
 #include "protocol.h"
 #include "receiver_link.h"
+#include "silent_prompter.h"
 #include "simulated_setup.h"
 #include "station_section.h"
 #include "station_store.h"
@@ -46,16 +46,6 @@ constexpr int frame_count = 2'000;
 constexpr int edit_count = 50;
 constexpr double lowest_khz = 10.0;
 constexpr double highest_khz = 30'000.0;
-
-class SilentPrompter : public zorvan::Prompter {
-public:
-    bool ask_yes_no(const QString&, const QString&, Default) override { return false; }
-    void report_error(const QString& title, const QString& text) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-    }
-    void inform(const QString&, const QString&) override {}
-};
 
 double milliseconds(Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); }
 
