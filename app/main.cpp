@@ -1,6 +1,7 @@
 #include "command_line.h"
 #include "console.h"
 #include "data_home.h"
+#include "display_setup.h"
 #include "qt_event_loop.h"
 #include "qt_serial_port.h"
 #include "receiver_link.h"
@@ -73,6 +74,7 @@ int exchange_stations(zorvan::CommandLine command)
 
 int run_console(int argc, char** argv, zorvan::CommandLine command)
 {
+    zorvan::prepare_display();
     QApplication app(argc, argv);
     // Ties the window to the menu entry and its icon on Wayland.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.zorvan.Console"));

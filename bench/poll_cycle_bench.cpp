@@ -18,6 +18,7 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "display_setup.h"
 #include "link_state.h"
 #include "qt_event_loop.h"
 #include "qt_serial_port.h"
@@ -430,6 +431,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (options->mode == Mode::Window) {
+        zorvan::prepare_display();
         QApplication app(argc, argv);
         return with_simulator(options->turnaround, [&](const QString& device, const Bound& bound) {
             return run_whole_console(options->length, device, bound);

@@ -459,7 +459,12 @@ void build_front_panel(QWidget& window, const ColourSet& colours)
         QWidget* parent = row.parent ? window.findChild<QWidget*>(QString::fromUtf8(row.parent)) : &window;
         QWidget* widget = make_widget(row, parent);
         widget->setObjectName(QString::fromUtf8(row.name));
-        widget->setGeometry(twips_rect(row.left, row.top, row.width, row.height));
+        // The panel has no layouts: a control's size is its place on it, fixed, so that a
+        // new text (a level reading's, several times a second) does not ask the parent to
+        // lay itself out again.
+        const QRect place = twips_rect(row.left, row.top, row.width, row.height);
+        widget->move(place.topLeft());
+        widget->setFixedSize(place.size());
         dress(*widget, row);
         if (row.align)
             set_alignment(*widget, row.align);

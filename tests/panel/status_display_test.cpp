@@ -11,19 +11,25 @@
 namespace zorvan {
 namespace {
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
+// Counts the events of one kind an object receives (for the application: all objects).
+class EventCounter : public QObject {
 public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
+    explicit EventCounter(QObject* target, QEvent::Type type = QEvent::Paint) : m_type(type)
+    {
+        target->installEventFilter(this);
+    }
+    int count = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
-            ++paints;
+        if (event->type() == m_type)
+            ++count;
         return false;
     }
+
+private:
+    QEvent::Type m_type;
 };
 
 // Replies reach the display the way the link hands them over: through its hooks.
@@ -121,11 +127,11 @@ TEST_F(StatusDisplayTest, a_click_on_the_level_resets_the_peak_unless_the_next_l
 // and readings that come faster than a frame paint once, with the latest values.
 TEST_F(StatusDisplayTest, level_readings_paint_together_at_most_once_a_frame)
 {
-    PaintCounter bar_paints(get("Feldstaerke_Bar"));
-    PaintCounter level_paints(get("Feldstaerke"));
-    PaintCounter peak_paints(get("Frame2"));
+    EventCounter bar_paints(get("Feldstaerke_Bar"));
+    EventCounter level_paints(get("Feldstaerke"));
+    EventCounter peak_paints(get("Frame2"));
     const auto paints = [&] {
-        return std::array{bar_paints.paints, level_paints.paints, peak_paints.paints};
+        return std::array{bar_paints.count, level_paints.count, peak_paints.count};
     };
 
     level_reply("x20");
@@ -146,6 +152,19 @@ TEST_F(StatusDisplayTest, level_readings_paint_together_at_most_once_a_frame)
     level_reply("x31");
     QCoreApplication::processEvents();
     EXPECT_EQ(paints(), (std::array{2, 2, 2}));
+}
+
+// A new readout text, many times a second, must not make the panel lay itself out again.
+TEST_F(StatusDisplayTest, level_readings_ask_for_no_new_layout)
+{
+    EventCounter layouts(QCoreApplication::instance(), QEvent::LayoutRequest);
+    for (const char* reply : {"x20", "x31", "x 4", "x63", "x 4"}) {
+        level_reply(reply);
+        loop.advance(StatusDisplay::frame_interval);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(level_caption(), QStringLiteral("8"));
+    EXPECT_EQ(layouts.count, 0);
 }
 
 TEST_F(StatusDisplayTest, a_status_frame_shows_the_frequency_and_lights_its_keys)
