@@ -81,6 +81,12 @@ QtSerialPort::QtSerialPort()
     m_line_poll.setTimerType(Qt::PreciseTimer);
     m_line_poll.setInterval(line_poll_interval);
     QObject::connect(&m_line_poll, &QTimer::timeout, &m_context, [this] { poll_lines(); });
+    // A zero timer, not a posted call: the loop runs it on its next turn without being
+    // woken, and what the handler posts in turn (the display's paint) wakes it once, not
+    // twice, as it does when posted from inside the delivery of posted events.
+    m_receive_timer.setSingleShot(true);
+    m_receive_timer.setInterval(0);
+    QObject::connect(&m_receive_timer, &QTimer::timeout, &m_context, [this] { raise_receive(); });
 }
 
 QtSerialPort::~QtSerialPort()
@@ -293,20 +299,18 @@ void QtSerialPort::on_ready_read()
     m_input += m_port->readAll();
     if (m_input.size() > input_limit)
         m_input.remove(0, m_input.size() - input_limit);
-    if (!receive_due() || m_receive_posted)
+    if (!receive_due() || m_receive_timer.isActive())
         return;
     // QSerialPort holds back readyRead while its own handler runs: an event raised from
     // here would leave a handler that waits (the pause after a status frame) deaf to
     // the rest of the input. Raised from the loop instead, it can nest.
-    m_receive_posted = true;
-    QMetaObject::invokeMethod(&m_context, [this] { raise_receive(); }, Qt::QueuedConnection);
+    m_receive_timer.start();
 }
 
 bool QtSerialPort::receive_due() const { return m_port && m_threshold > 0 && m_input.size() >= m_threshold; }
 
 void QtSerialPort::raise_receive()
 {
-    m_receive_posted = false;
     if (receive_due())
         raise(SerialEvent::Receive);
 }

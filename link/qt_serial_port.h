@@ -98,7 +98,7 @@ private:
     bool m_cts = false;
     int m_threshold = 0;
     QByteArray m_input;
-    bool m_receive_posted = false;
+    QTimer m_receive_timer;
     QString m_open_error;
 };
 

@@ -222,8 +222,9 @@ void ReceiverLink::get_FST()
         set_switch_colour(m_port.is_open() ? SwitchColour::Normal : SwitchColour::PortClosed);
         return;
     }
+    // What comes before the request is out is discarded as it goes (senden_tick): a
+    // discard here too would cost the driver a second flush in every poll cycle.
     set_threshold(level_threshold);
-    m_port.discard_input();
     m_state.sende = level_request;
     m_state.send_pos = 1;
     m_senden->start();
