@@ -1,6 +1,6 @@
 // How close the real-time poll cycle comes to what the line allows, and what it costs.
 //
-//   poll_cycle_bench [seconds] [--pty | --window] [--turnaround MS]
+//   poll_cycle_bench [seconds] [--pty | --window] [--turnaround MS] [--cpus same | apart]
 //
 // Runs the console's link on Qt's event loop at 2400 baud and 10 ms pacing for the
 // given number of seconds (default 10) and prints the level readings per second, the
@@ -15,6 +15,12 @@
 // process's CPU counts. --window: as --pty, but the whole console runs (its window,
 // shown on the display Qt is given, e.g. under xvfb-run, its station list and the
 // link), made as the program makes it, from a settings file naming the pseudo-terminal.
+//
+// --cpus (with --pty or --window) places this process and zorvan-sim on one CPU, or
+// on two different ones; without it the scheduler places them. Waking a process on
+// another CPU costs far more on some machines (virtual ones above all) than on one's
+// own, and the console wakes for every reply, so the figure depends on the placement;
+// the report names the CPU each last ran on.
 
 #include "command_line.h"
 #include "console.h"
@@ -33,6 +39,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
@@ -65,11 +72,13 @@ constexpr auto child_stop_limit = 2s;
 const QString line_settings = QStringLiteral("2400,e,7,2");
 
 enum class Mode { InProcess, Pty, Window };
+enum class Placement { Scheduler, SameCpu, Apart };
 
 struct Options {
     std::chrono::seconds length{10};
     Mode mode = Mode::InProcess;
     milliseconds turnaround = default_turnaround;
+    Placement placement = Placement::Scheduler;
 };
 
 std::optional<long> whole_number(const char* text, long most)
@@ -93,6 +102,16 @@ std::optional<Options> parse(int argc, char** argv)
             options.mode = Mode::Window;
             continue;
         }
+        if (std::strcmp(argv[i], "--cpus") == 0 && i + 1 < argc) {
+            ++i;
+            if (std::strcmp(argv[i], "same") == 0)
+                options.placement = Placement::SameCpu;
+            else if (std::strcmp(argv[i], "apart") == 0)
+                options.placement = Placement::Apart;
+            else
+                return std::nullopt;
+            continue;
+        }
         if (std::strcmp(argv[i], "--turnaround") == 0 && i + 1 < argc) {
             const auto ms = whole_number(argv[++i], 1000);
             if (!ms)
@@ -105,7 +124,62 @@ std::optional<Options> parse(int argc, char** argv)
             return std::nullopt;
         options.length = std::chrono::seconds(*seconds);
     }
+    if (options.mode == Mode::InProcess && options.placement != Placement::Scheduler)
+        return std::nullopt; // one process: nothing to place
     return options;
+}
+
+// The CPUs of this process and of the simulator; -1: the scheduler's choice.
+struct Cpus {
+    int console = -1;
+    int simulator = -1;
+};
+
+// The first one or two CPUs this process may run on, as the placement asks.
+std::optional<Cpus> choose_cpus(Placement placement)
+{
+    if (placement == Placement::Scheduler)
+        return Cpus{};
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return std::nullopt;
+    std::array<int, 2> first{-1, -1};
+    std::size_t found = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && found < first.size(); ++cpu) {
+        if (CPU_ISSET(cpu, &allowed))
+            first[found++] = cpu;
+    }
+    if (found == 0 || (placement == Placement::Apart && found < 2))
+        return std::nullopt;
+    return Cpus{first[0], placement == Placement::Apart ? first[1] : first[0]};
+}
+
+// Binds the calling thread, and the threads and processes it starts later, to one CPU.
+bool bind_to_cpu(int cpu)
+{
+    if (cpu < 0)
+        return true;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    return sched_setaffinity(0, sizeof one, &one) == 0;
+}
+
+// The CPU a process last ran on (field 39 of /proc/PID/stat); -1 if unknown.
+int last_cpu(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The command name in parentheses may hold spaces: the fields are counted after it,
+    // where the third (the state) comes first.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    constexpr int processor_index = 39 - 3;
+    bool ok = false;
+    const int cpu = fields.size() > processor_index ? fields[processor_index].toInt(&ok) : -1;
+    return ok ? cpu : -1;
 }
 
 struct Usage {
@@ -261,10 +335,14 @@ int run_in_process(std::chrono::seconds length, milliseconds reply_latency)
 // should this program die without running its destructors.
 class Simulator {
 public:
-    Simulator()
+    // `cpu`: the one CPU it runs on; -1: wherever the scheduler puts it.
+    explicit Simulator(int cpu)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        m_process.setChildProcessModifier([cpu] {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            bind_to_cpu(cpu);
+        });
     }
     ~Simulator()
     {
@@ -277,6 +355,8 @@ public:
     }
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
+
+    qint64 pid() const { return m_process.processId(); }
 
     // Starts it and returns the device it serves; empty with a message on failure.
     QString start(const QString& program, milliseconds latency)
@@ -358,14 +438,33 @@ int measure_and_report(zorvan::ReceiverLink& link, zorvan::EventLoop& loop, std:
 
 // Starts zorvan-sim for the turnaround and hands its device and the cycle's bound to
 // `run`, which sets the console up over it and measures; the simulator stops after.
-int with_simulator(milliseconds turnaround, const std::function<int(const QString&, const Bound&)>& run)
+const char* placement_name(Placement placement)
+{
+    switch (placement) {
+    case Placement::SameCpu:
+        return "same CPU";
+    case Placement::Apart:
+        return "apart";
+    case Placement::Scheduler:
+        break;
+    }
+    return "the scheduler's";
+}
+
+int with_simulator(milliseconds turnaround, Placement placement, int simulator_cpu,
+                   const std::function<int(const QString&, const Bound&)>& run)
 {
     const Bound bound = pty_bound(turnaround);
-    Simulator simulator;
+    Simulator simulator(simulator_cpu);
     const QString device = start_simulator(simulator, bound);
     if (device.isEmpty())
         return 1;
-    return run(device, bound);
+    const int status = run(device, bound);
+    if (status == 0)
+        std::printf("CPUs                   console on %d, simulator on %d at the end  (placement: %s)\n",
+                    last_cpu(QCoreApplication::applicationPid()), last_cpu(simulator.pid()),
+                    placement_name(placement));
+    return status;
 }
 
 int run_over_pty(std::chrono::seconds length, const QString& device, const Bound& bound)
@@ -426,21 +525,32 @@ int main(int argc, char** argv)
 {
     const auto options = parse(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: %s [seconds 1..3600, default 10] [--pty | --window] [--turnaround MS, default 5]\n",
+        std::fprintf(stderr,
+                     "usage: %s [seconds 1..3600, default 10] [--pty | --window] [--turnaround MS, default 5]"
+                     " [--cpus same | apart, with --pty or --window]\n",
                      argv[0]);
         return 2;
+    }
+    // Bound before any thread starts, so that Qt's threads share the console's CPU.
+    const auto cpus = choose_cpus(options->placement);
+    if (!cpus || !bind_to_cpu(cpus->console)) {
+        std::fprintf(stderr, "poll_cycle_bench: cannot place the processes %s: too few CPUs allowed\n",
+                     placement_name(options->placement));
+        return 1;
     }
     if (options->mode == Mode::Window) {
         zorvan::prepare_display();
         QApplication app(argc, argv);
-        return with_simulator(options->turnaround, [&](const QString& device, const Bound& bound) {
-            return run_whole_console(options->length, device, bound);
-        });
+        return with_simulator(options->turnaround, options->placement, cpus->simulator,
+                              [&](const QString& device, const Bound& bound) {
+                                  return run_whole_console(options->length, device, bound);
+                              });
     }
     QCoreApplication app(argc, argv);
     if (options->mode == Mode::Pty)
-        return with_simulator(options->turnaround, [&](const QString& device, const Bound& bound) {
-            return run_over_pty(options->length, device, bound);
-        });
+        return with_simulator(options->turnaround, options->placement, cpus->simulator,
+                              [&](const QString& device, const Bound& bound) {
+                                  return run_over_pty(options->length, device, bound);
+                              });
     return run_in_process(options->length, options->turnaround);
 }
