@@ -3,6 +3,7 @@
 #include "classic_style.h"
 #include "fonts.h"
 #include "frame_caption.h"
+#include "level_widgets.h"
 #include "logo.h"
 #include "twips.h"
 #include "widget_colours.h"
@@ -26,7 +27,8 @@ namespace zorvan {
 
 namespace {
 
-enum class Kind { Frame, Label, Picture, Button, GraphicalButton, CheckButton, TextBox, DropDown, Bar, Grid };
+// A readout is a label that shows readings, many times a second.
+enum class Kind { Frame, Label, Readout, Picture, Button, GraphicalButton, CheckButton, TextBox, DropDown, Bar, Grid };
 
 enum class Face { Inherited, SansSerif975, Arial1425, Arial1425Bold, Arial1575, Display18, Display24, Display36, Symbol24 };
 
@@ -110,7 +112,7 @@ std::vector<ControlRow> receiver_section()
         {.name = "Frame2", .kind = Kind::Frame, .parent = "Frame10", .left = 5520, .top = 240, .width = 1455,
          .height = 1095, .tab = 14, .fore = white, .back = black, .accessible_name = "Spitzenwert",
          .description = "Höchste Feldstärke in dBµV"},
-        {.name = "Feldstaerke", .kind = Kind::Label, .parent = "Frame2", .left = 120, .top = 240, .width = 1215,
+        {.name = "Feldstaerke", .kind = Kind::Readout, .parent = "Frame2", .left = 120, .top = 240, .width = 1215,
          .height = 735, .text = "OFF", .tab = 15, .face = Face::Display36, .align = centred, .fore = 0xFF,
          .back = black, .description = "Feldstärke in dBµV"},
         {.name = "Frame9", .kind = Kind::Frame, .left = 7200, .top = 240, .width = 930, .height = 3135,
@@ -287,6 +289,8 @@ QWidget* make_widget(const ControlRow& row, QWidget* parent)
     }
     case Kind::Label:
         return new QLabel(text, parent);
+    case Kind::Readout:
+        return new LevelReadout(text, parent);
     case Kind::Picture: {
         auto* picture = new QLabel(parent);
         picture->setScaledContents(true);
@@ -306,7 +310,7 @@ QWidget* make_widget(const ControlRow& row, QWidget* parent)
     case Kind::DropDown:
         return new QComboBox(parent);
     case Kind::Bar:
-        return new QProgressBar(parent);
+        return new LevelBar(parent);
     case Kind::Grid:
         break;
     }
@@ -370,6 +374,7 @@ void set_focus_policy(QWidget& widget, const ControlRow& row)
     switch (row.kind) {
     case Kind::Frame:
     case Kind::Label:
+    case Kind::Readout:
     case Kind::Picture:
     case Kind::Bar:
         widget.setFocusPolicy(Qt::NoFocus);

@@ -127,6 +127,18 @@ TEST_F(StatusDisplayTest, a_click_on_the_level_resets_the_peak_unless_the_next_l
 // and readings that come faster than a frame paint once, with the latest values.
 TEST_F(StatusDisplayTest, level_readings_paint_together_at_most_once_a_frame)
 {
+    // The readout and the bar keep each face once they have shown it, which takes one
+    // more paint of their own; shown once before, with the peak back as at the start,
+    // the faces below are kept.
+    for (const char* reply : {"x20", "x31", "x 4"}) {
+        level_reply(reply);
+        loop.advance(StatusDisplay::frame_interval);
+        QCoreApplication::processEvents(); // the paint
+        QCoreApplication::processEvents(); // the face kept
+    }
+    get<QGroupBox>("Frame2")->setTitle(QString());
+    loop.advance(StatusDisplay::frame_interval);
+    QCoreApplication::processEvents();
     EventCounter bar_paints(get("Feldstaerke_Bar"));
     EventCounter level_paints(get("Feldstaerke"));
     EventCounter peak_paints(get("Frame2"));
@@ -152,6 +164,42 @@ TEST_F(StatusDisplayTest, level_readings_paint_together_at_most_once_a_frame)
     level_reply("x31");
     QCoreApplication::processEvents();
     EXPECT_EQ(paints(), (std::array{2, 2, 2}));
+}
+
+// The readout and the bar show their kept faces exactly as a plain label and bar paint
+// them: for every level, the first time (painted as usual) and again (a kept face).
+TEST_F(StatusDisplayTest, kept_faces_look_as_the_widgets_paint_them)
+{
+    auto* bar = get<QProgressBar>("Feldstaerke_Bar");
+    QProgressBar plain_bar;
+    plain_bar.setStyle(bar->style());
+    plain_bar.setPalette(bar->palette());
+    plain_bar.setRange(bar->minimum(), bar->maximum());
+    plain_bar.setTextVisible(false);
+    plain_bar.setAttribute(Qt::WA_OpaquePaintEvent);
+    plain_bar.setFixedSize(bar->size());
+
+    auto* readout = get<QLabel>("Feldstaerke");
+    QLabel plain_readout;
+    plain_readout.setStyle(readout->style());
+    plain_readout.setPalette(readout->palette());
+    plain_readout.setFont(readout->font());
+    plain_readout.setAlignment(readout->alignment());
+    plain_readout.setAutoFillBackground(true);
+    plain_readout.setFixedSize(readout->size());
+
+    for (int round = 0; round < 2; ++round) {
+        for (int level = 0; level <= 63; ++level) {
+            const QByteArray reply = "x" + QByteArray::number(level).rightJustified(2, ' ');
+            level_reply(reply.constData());
+            loop.advance(StatusDisplay::frame_interval);
+            QCoreApplication::processEvents();
+            plain_bar.setValue(bar->value());
+            plain_readout.setText(readout->text());
+            ASSERT_EQ(bar->grab().toImage(), plain_bar.grab().toImage()) << "bar at " << bar->value();
+            ASSERT_EQ(readout->grab().toImage(), plain_readout.grab().toImage()) << "readout " << readout->text().toStdString();
+        }
+    }
 }
 
 // A new readout text, many times a second, must not make the panel lay itself out again.
