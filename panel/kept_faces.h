@@ -68,11 +68,13 @@ private:
     }
 
     // Keeps the face shown now, as Base paints it over the background Qt paints beneath.
+    // A widget whose paints are held (a reading's changes not yet shown) keeps nothing
+    // until it paints again.
     void keep_face()
     {
         m_keeping = false;
         const QString shown = key(*this);
-        if (m_faces.contains(shown) || this->size().isEmpty())
+        if (m_faces.contains(shown) || this->size().isEmpty() || !this->updatesEnabled())
             return;
         QPixmap pixmap(this->size() * m_ratio);
         pixmap.setDevicePixelRatio(m_ratio);

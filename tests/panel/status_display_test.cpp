@@ -200,6 +200,28 @@ TEST_F(StatusDisplayTest, kept_faces_look_as_the_widgets_paint_them)
             ASSERT_EQ(readout->grab().toImage(), plain_readout.grab().toImage()) << "readout " << readout->text().toStdString();
         }
     }
+
+    // A face due to be kept while the next reading's paint is held: "1" is painted and
+    // due to be kept when "1.2" comes within the frame; both then show as painted.
+    const auto same_as_plain = [&] {
+        plain_readout.setText(readout->text());
+        return readout->grab().toImage() == plain_readout.grab().toImage();
+    };
+    loop.advance(StatusDisplay::frame_interval);
+    level_reply("x.5");
+    QCoreApplication::processEvents();
+    level_reply("x.6");
+    QCoreApplication::processEvents();
+    loop.advance(StatusDisplay::frame_interval);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(level_caption(), QStringLiteral("1.2"));
+    EXPECT_TRUE(same_as_plain());
+    loop.advance(StatusDisplay::frame_interval);
+    level_reply("x.5");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(level_caption(), QStringLiteral("1"));
+    EXPECT_TRUE(same_as_plain());
 }
 
 // A new readout text, many times a second, must not make the panel lay itself out again.
