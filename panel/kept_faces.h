@@ -14,7 +14,8 @@ namespace zorvan {
 // reading. A face not kept yet is painted as usual and kept right after the paint (a
 // widget cannot render itself while it paints). Every change of what the painting
 // depends on besides the key (size, palette, font, style, enabled or active state)
-// drops the kept faces.
+// drops the kept faces; what changes without telling the widget (a label's alignment,
+// a bar's range) must be settled before it first paints.
 //
 // Base is the Qt widget class; `key` names what the face shows. Without Q_OBJECT the
 // widget still presents itself as a Base.
