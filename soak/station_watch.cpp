@@ -120,9 +120,8 @@ void StationWatch::before()
         fail(QStringLiteral("the station file changed between actions: gone %1, new %2")
                  .arg(described(missing_from(m_rows, rows)), described(missing_from(rows, m_rows))));
     m_rows = rows;
-    const auto current = m_store.current();
-    m_current = current ? std::optional<StationRecord>(*current) : std::nullopt;
-    m_current_in_file = current && !m_store.current_is_new();
+    m_current = m_store.current();
+    m_current_in_file = m_current && !m_store.current_is_new();
     m_bookmark = m_store.bookmark();
     m_waiting = edited_fields();
 }

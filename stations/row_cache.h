@@ -10,7 +10,8 @@
 namespace zorvan {
 
 // The rows last read from the station file, by rowid: the grid shows a few dozen at a
-// time and asks for each many times over, so the most recently used few thousand stay.
+// time and asks for each many times over, so the most recently used (as many as the
+// store asks for) stay.
 class RowCache {
 public:
     explicit RowCache(std::size_t capacity) : m_capacity(capacity) {}

@@ -49,25 +49,27 @@ QByteArray number_text(sqlite3_stmt* statement, int column)
     return QString::number(sqlite3_column_double(statement, column), 'g', QLocale::FloatingPointShortest).toUtf8();
 }
 
-bool is_number(sqlite3_stmt* statement, int column)
+// A value's text as UTF-8, handed to `use` while the statement still holds it; NULL
+// reads as empty.
+template <typename Use>
+auto with_utf8(sqlite3_stmt* statement, int column, Use&& use)
 {
-    const int type = sqlite3_column_type(statement, column);
-    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return use(QByteArrayView(number_text(statement, column)));
+    case SQLITE_BLOB:
+        return use(bytes_of(statement, column));
+    default:
+        return use(text_bytes_of(statement, column));
+    }
 }
 
 QString text_at(sqlite3_stmt* statement, int column)
 {
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_NULL:
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
         return {};
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        return QString::fromUtf8(number_text(statement, column));
-    case SQLITE_BLOB:
-        return QString::fromUtf8(bytes_of(statement, column));
-    default:
-        return QString::fromUtf8(text_bytes_of(statement, column));
-    }
+    return with_utf8(statement, column, [](QByteArrayView utf8) { return QString::fromUtf8(utf8); });
 }
 
 double qrg_at(sqlite3_stmt* statement, int column)
@@ -163,12 +165,7 @@ bool StationRows::scan(StationField field, const TextTaker& take)
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         const qint64 rowid = sqlite3_column_int64(statement, 0);
-        if (is_number(statement, 1))
-            take(rowid, number_text(statement, 1));
-        else if (sqlite3_column_type(statement, 1) == SQLITE_BLOB)
-            take(rowid, bytes_of(statement, 1));
-        else
-            take(rowid, text_bytes_of(statement, 1));
+        with_utf8(statement, 1, [&](QByteArrayView utf8) { take(rowid, utf8); });
     }
     sqlite3_finalize(statement);
     return step == SQLITE_DONE;

@@ -33,8 +33,8 @@ struct StoreStatus {
 // Every write is one transaction on the file and reaches the record set only once the
 // file has it, so the two never disagree. A file that is no database, is locked or
 // cannot be opened is left exactly as it was. The record set holds what the order needs;
-// the texts of a record are read from the file when asked for, and the last few
-// thousand read are kept.
+// the texts of a record are read from the file when asked for, and the last thousand
+// or so read are kept.
 class StationStore : public QObject, private RecordTexts {
     Q_OBJECT
 public:
