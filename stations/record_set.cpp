@@ -57,10 +57,17 @@ struct Item {
 };
 using Items = std::vector<Item>;
 
+// Below this a comparison sort is cheaper than clearing and scanning the buckets.
+constexpr std::size_t few_items = 4096;
+
 // Stable, by the prefix, sixteen bits a pass; a pass where every item falls in one
 // bucket is left out.
 void radix_sort(Items& items, Items& spare)
 {
+    if (items.size() < few_items) {
+        std::stable_sort(items.begin(), items.end(), [](const Item& left, const Item& right) { return left.prefix < right.prefix; });
+        return;
+    }
     std::vector<std::size_t> buckets(std::size_t{1} << 16);
     for (const int shift : {0, 16}) {
         std::fill(buckets.begin(), buckets.end(), 0);
