@@ -284,15 +284,20 @@ void StationSection::suchen_Click()
 }
 
 // Both header buttons share one toggle, so a click on one turns the next direction of
-// the other.
+// the other. A sort that fails leaves the toggle, so the next click tries it again.
 void StationSection::sort_Click(const QString& when_set, const QString& when_unset)
 {
     const Bookmark kept = m_store.bookmark();
-    m_sort_toggle = !m_sort_toggle;
+    StoreStatus sorted;
     change_records([&] {
-        m_store.sort(m_sort_toggle ? when_set : when_unset);
+        sorted = m_store.sort(m_sort_toggle ? when_unset : when_set);
         m_store.go_to(kept);
     });
+    if (!sorted) {
+        report(sorted.message);
+        return;
+    }
+    m_sort_toggle = !m_sort_toggle;
 }
 
 void StationSection::DB_AKTIV_Click(bool pressed)

@@ -52,6 +52,8 @@ constexpr std::array<Reason, 10> reasons{{
     {26, "ist keine Datenbank"},
 }};
 
+const QString not_open = QStringLiteral("Die Stationsdatei ist nicht geöffnet.");
+
 QString reason_for(int result_code)
 {
     const int code = result_code & 0xff;
@@ -347,13 +349,13 @@ void StationStore::close()
     }
 }
 
-bool StationStore::sort(const QString& text)
+StoreStatus StationStore::sort(const QString& text)
 {
     const auto order = parse_sort(text);
     if (!order)
-        return false;
+        return StoreStatus::failure(QStringLiteral("Unbekannte Sortierung: %1").arg(text));
     if (m_set.is_sorted_by(*order))
-        return true;
+        return {};
     // After an edit or an add only that record is out of place: one row moves.
     if (const auto move = m_set.single_move(*order)) {
         const bool moves = move->from != move->to;
@@ -362,12 +364,14 @@ bool StationStore::sort(const QString& text)
         m_set.sort(*order);
         if (moves)
             emit moved();
-        return true;
+        return {};
     }
     emit about_to_reset();
     const bool sorted = m_set.sort(*order);
     emit reset_done();
-    return sorted;
+    if (sorted)
+        return {};
+    return m_rows ? rows_failure() : StoreStatus::failure(not_open);
 }
 
 // Every move of the current record goes through here: a new record that was never
@@ -448,8 +452,7 @@ void StationStore::add_new()
 StoreStatus StationStore::check_writable() const
 {
     if (!is_open())
-        return StoreStatus::failure(m_open_error.isEmpty() ? QStringLiteral("Die Stationsdatei ist nicht geöffnet.")
-                                                           : m_open_error);
+        return StoreStatus::failure(m_open_error.isEmpty() ? not_open : m_open_error);
     if (is_read_only())
         return failure(QStringLiteral("%1, Änderungen werden nicht gespeichert").arg(m_read_only_reason));
     return {};

@@ -66,7 +66,9 @@ public:
 
     // The record-set operations. Texts are parsed from their closed forms; one that is
     // not understood changes nothing and gives false.
-    bool sort(const QString& text);
+    // A sort that cannot read the texts it orders by (another program locks the file)
+    // keeps the order and says why.
+    StoreStatus sort(const QString& text);
     Bookmark bookmark() const { return m_set.bookmark(); }
     void go_to(Bookmark bookmark);
     void go_to_position(int position);

@@ -1,5 +1,6 @@
 #include "console_fixture.h"
 #include "fake_prompter.h"
+#include "other_program.h"
 #include "prompter.h"
 #include "protocol.h"
 #include "station_section.h"
@@ -98,6 +99,15 @@ protected:
     }
 
     QLineEdit* box(const char* name) { return get<QLineEdit>(name); }
+
+    // The texts of one column of the grid, top to bottom.
+    QStringList column(int c)
+    {
+        QStringList texts;
+        for (int row = 0; row < grid()->model()->rowCount(); ++row)
+            texts << grid()->model()->index(row, c).data().toString();
+        return texts;
+    }
     QTableView* grid() { return get<QTableView>("Tabelle"); }
     QString shown_station() { return box("DB_Stationsname")->text(); }
     int grid_row() { return grid()->currentIndex().row(); }
@@ -526,12 +536,6 @@ TEST_F(StationListTest, BothSortButtonsShareOneToggleAndKeepTheCurrentStation)
 {
     open_stations({station("Beta", 9000), station("alpha", 6000), station("Beta", 7000)});
     click_row(2);
-    const auto column = [this](int c) {
-        QStringList texts;
-        for (int row = 0; row < grid()->model()->rowCount(); ++row)
-            texts << grid()->model()->index(row, c).data().toString();
-        return texts;
-    };
     click("QRGsort");
     EXPECT_EQ(column(1), QStringList({"9000,00", "7000,00", "6000,00"}));
     EXPECT_EQ(grid_row(), 1);
@@ -542,6 +546,25 @@ TEST_F(StationListTest, BothSortButtonsShareOneToggleAndKeepTheCurrentStation)
     EXPECT_EQ(column(1), QStringList({"6000,00", "7000,00", "9000,00"}));
     EXPECT_EQ(box("DB_Frequenz")->text(), "7000,00");
     EXPECT_EQ(link_state().nicht_suchen, 0) << "a re-sort is no row change";
+}
+
+// While another program locks the file a sort by name cannot read the names: the
+// operator is told, the order stays, and the next click asks for the same sort again.
+TEST_F(StationListTest, ASortTheLockedFileRefusesIsReportedAndTriedAgainByTheNextClick)
+{
+    open_stations({station("Beta", 9000), station("alpha", 6000), station("Beta", 7000)});
+    {
+        testing::OtherProgram other(path);
+        ASSERT_TRUE(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        click("stationsort");
+    }
+    ASSERT_EQ(prompter.errors.size(), 1);
+    EXPECT_TRUE(prompter.errors[0].contains(QStringLiteral("gesperrt"))) << prompter.errors[0].toStdString();
+    EXPECT_EQ(column(1), QStringList({"9000,00", "6000,00", "7000,00"}));
+
+    click("stationsort");
+    EXPECT_EQ(column(1), QStringList({"6000,00", "7000,00", "9000,00"})) << "by name, rising frequency";
+    EXPECT_EQ(prompter.errors.size(), 1);
 }
 
 TEST_F(StationListTest, WithoutAStationFileTheReceiverSideGoesOn)

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "other_program.h"
 #include "station_printers.h"
 #include "station_store.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -37,15 +36,7 @@ inline QString current_name(const StationStore& store)
 // would.
 inline bool run_as_other_program(const QString& path, const QString& statement)
 {
-    const QString name = QStringLiteral("other_program_statement");
-    bool ok = false;
-    {
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        ok = db.open() && QSqlQuery(db).exec(statement);
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+    return OtherProgram(path).exec(statement);
 }
 
 // A store over a fresh file in its own temporary folder.

@@ -24,6 +24,7 @@ namespace {
 
 using testing::current_name;
 using testing::names_in_order;
+using testing::OtherProgram;
 using testing::station;
 using testing::StoreFixture;
 
@@ -39,28 +40,6 @@ void write_file(const QString& path, const QByteArray& bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
-
-// A second program's hold on the file, through a connection of its own.
-class OtherProgram {
-public:
-    explicit OtherProgram(const QString& path)
-    {
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.open();
-    }
-    ~OtherProgram() { QSqlDatabase::removeDatabase(name); }
-    bool exec(const QString& statement) { return !query(statement).lastError().isValid(); }
-    QSqlQuery query(const QString& statement)
-    {
-        QSqlQuery result(QSqlDatabase::database(name));
-        result.exec(statement);
-        return result;
-    }
-
-private:
-    const QString name = QStringLiteral("other_program");
-};
 
 using StoreSafetyTest = StoreFixture;
 
@@ -141,6 +120,23 @@ TEST_F(StoreSafetyTest, AFileLockedByAnotherProgramIsReportedAndNothingIsLost)
     ASSERT_TRUE(other.exec(QStringLiteral("ROLLBACK")));
     ASSERT_TRUE(second.open(path).ok);
     EXPECT_EQ(current_name(second), "A2");
+}
+
+// A sort by name reads every name from the file: while another program locks it, the
+// order stays and the failure says why; once the lock is gone the same sort works.
+TEST_F(StoreSafetyTest, ASortThatCannotReadTheLockedFileKeepsTheOrderAndSaysWhy)
+{
+    open_with({station("Cäsar", 7000), station("Anton", 8000)});
+    OtherProgram other(path);
+    ASSERT_TRUE(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    const StoreStatus locked = store.sort(QStringLiteral("station, QRG ASC"));
+    EXPECT_FALSE(locked.ok);
+    EXPECT_TRUE(locked.message.contains(QStringLiteral("gesperrt"))) << locked.message.toStdString();
+    ASSERT_TRUE(other.exec(QStringLiteral("ROLLBACK")));
+    EXPECT_EQ(names_in_order(store), QStringList({"Cäsar", "Anton"}));
+
+    EXPECT_TRUE(store.sort(QStringLiteral("station, QRG ASC")).ok);
+    EXPECT_EQ(names_in_order(store), QStringList({"Anton", "Cäsar"}));
 }
 
 // The writer program (store_writer) on a file the test names, in a process of its own.
