@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace zorvan {
 
@@ -223,8 +224,15 @@ void ScheduleWindow::In_Stationsliste_Click()
         return;
     }
     const StationRecord record{entry->station, entry->hz / 1000.0, broadcast_mode, broadcast_bandwidth};
-    if (const StoreStatus added = m_store.append({record}); !added)
+    std::vector<std::size_t> present;
+    if (const StoreStatus added = m_store.append_absent({record}, present); !added) {
         m_prompter.report_error(QStringLiteral("Sendeplan"), added.message);
+        return;
+    }
+    // A second click on the same broadcast adds no second station.
+    const QString station = QStringLiteral("%1 (%2 kHz)").arg(entry->station, format_qrg(entry->hz / 1000.0));
+    show_note(present.empty() ? QStringLiteral("%1 in die Stationsliste übernommen.").arg(station)
+                              : QStringLiteral("%1 steht schon in der Stationsliste.").arg(station));
 }
 
 } // namespace zorvan

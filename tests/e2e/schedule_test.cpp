@@ -190,6 +190,13 @@ TEST_F(ScheduleTest, InStationslisteCopiesTheChosenBroadcastAsAnA3Station)
     StationStore reader;
     ASSERT_TRUE(reader.open(dir.filePath(QStringLiteral("zorvan.mdb"))).ok);
     EXPECT_EQ(reader.size(), 1) << "written to the file";
+    const auto* note = sendeplan->findChild<QLabel*>(QStringLiteral("Import"));
+    EXPECT_EQ(note->text(), QStringLiteral("Radio France (9452,00 kHz) in die Stationsliste übernommen."));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(store.size(), 1) << "the same broadcast again adds no second station";
+    EXPECT_EQ(note->text(), QStringLiteral("Radio France (9452,00 kHz) steht schon in der Stationsliste."));
+    EXPECT_EQ(prompter.errors.size(), 1);
 }
 
 TEST_F(ScheduleTest, F11AsksForTheScheduleWindow)
