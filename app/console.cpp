@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -30,7 +29,7 @@ void report_problems(const QStringList& problems)
 
 } // namespace
 
-Console::Console(EventLoop& loop, const CommandLine& command, const QString& executable_dir)
+Console::Console(EventLoop& loop, const CommandLine& command, const QString& executable_dir, FileChooser* files)
 {
     const SettingsChoice choice = find_settings_file(command.ini_file, executable_dir);
     if (!choice.message.isEmpty())
@@ -44,6 +43,11 @@ Console::Console(EventLoop& loop, const CommandLine& command, const QString& exe
     report_problems(m_port_settings.problems);
     log_line_changes();
     m_prompter = std::make_unique<MessageBoxPrompter>(m_window.get());
+    if (!files) {
+        m_dialogs = std::make_unique<DialogFileChooser>(m_window.get());
+        files = m_dialogs.get();
+    }
+    m_files = files;
     open_stations(command);
     start_rigctl(loop, command, settings);
     record_levels(loop, command, settings);
@@ -65,10 +69,6 @@ void Console::open_schedule(EventLoop& loop, const CommandLine& command, const S
 
 void Console::add_schedule_import_entry()
 {
-    m_choose_schedule = [](QWidget* parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Sendeplan importieren"), QString(),
-                                            QStringLiteral("Sendeplan (*.csv);;Alle Dateien (*)"));
-    };
     auto* grid = m_window->findChild<QTableView*>(QStringLiteral("Tabelle"));
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* import = new QAction(QStringLiteral("Sendeplan importieren …"), grid);
@@ -109,7 +109,8 @@ StoreStatus Console::import_schedule_file(const QString& path)
 
 void Console::Sendeplan_importieren_Click()
 {
-    const QString path = m_choose_schedule(m_window.get());
+    const QString path = m_files->file_to_open(QStringLiteral("Sendeplan importieren"),
+                                               QStringLiteral("Sendeplan (*.csv);;Alle Dateien (*)"));
     if (path.isEmpty())
         return;
     const StoreStatus imported = import_schedule_file(path);
@@ -140,7 +141,7 @@ void Console::record_levels(EventLoop& loop, const CommandLine& command, const S
     const auto utc_now = [] { return QDateTime::currentMSecsSinceEpoch(); };
     m_recorder = std::make_unique<LevelRecorder>(m_receiver->link(), m_history, utc_now);
     // A window of the main window's: closing the main window still ends the program.
-    m_plot = std::make_unique<LevelPlotWindow>(m_history, utc_now, loop, *m_prompter, m_window.get());
+    m_plot = std::make_unique<LevelPlotWindow>(m_history, utc_now, loop, *m_prompter, *m_files, m_window.get());
     QObject::connect(m_window.get(), &Ulmat::plot_key_pressed, m_plot.get(), [this] { toggle_plot(); });
     QString path = command.level_log;
     if (path.isEmpty())
@@ -244,7 +245,6 @@ void Console::open_stations(const CommandLine& command)
     QStringList problems;
     const StoreStatus opened = open_station_file(m_store, command.example_stations, problems);
     m_stations = std::make_unique<StationSection>(*m_window, m_store, *m_prompter);
-    m_files = std::make_unique<DialogFileChooser>(m_window.get());
     if (auto* grid = m_window->findChild<QTableView*>(QStringLiteral("Tabelle")))
         m_exchange = std::make_unique<StationExchangeMenu>(*grid, m_store, *m_prompter, *m_files);
     report_problems(problems);

@@ -19,7 +19,6 @@
 #include "station_store.h"
 #include "ulmat.h"
 
-#include <functional>
 #include <memory>
 
 namespace zorvan {
@@ -34,7 +33,9 @@ struct SimulatedSetup;
 // the database section.
 class Console {
 public:
-    Console(EventLoop& loop, const CommandLine& command, const QString& executable_dir);
+    // `files` answers the window's file dialogs (a test's own); without it they are Qt's
+    // dialogs over the window.
+    Console(EventLoop& loop, const CommandLine& command, const QString& executable_dir, FileChooser* files = nullptr);
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
@@ -53,10 +54,6 @@ public:
     // Puts the schedule file in place of the one in the station file; the message says
     // what came in, or why nothing did.
     StoreStatus import_schedule_file(const QString& path);
-    // Asks for the schedule file to import ("Sendeplan importieren …"); a test answers
-    // without a dialog. An empty answer imports nothing.
-    using FileChooser = std::function<QString(QWidget* parent)>;
-    void set_schedule_chooser(FileChooser chooser) { m_choose_schedule = std::move(chooser); }
     // The level log, when one is kept.
     LevelLog* level_log() { return m_level_log.get(); }
     const PortSettings& port_settings() const { return m_port_settings; }
@@ -92,7 +89,8 @@ private:
     StationStore m_store;
     std::unique_ptr<MessageBoxPrompter> m_prompter;
     std::unique_ptr<StationSection> m_stations;
-    std::unique_ptr<DialogFileChooser> m_files;
+    std::unique_ptr<DialogFileChooser> m_dialogs;
+    FileChooser* m_files = nullptr;
     std::unique_ptr<StationExchangeMenu> m_exchange;
     std::unique_ptr<RigctlServer> m_rigctl;
     LevelHistory m_history;
@@ -103,7 +101,6 @@ private:
     ScheduleTable m_schedule;
     std::unique_ptr<ScheduleWatch> m_schedule_watch;
     std::unique_ptr<ScheduleWindow> m_schedule_window;
-    FileChooser m_choose_schedule;
 };
 
 } // namespace zorvan

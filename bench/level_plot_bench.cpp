@@ -9,6 +9,7 @@
 //
 // Needs a display for the window (xvfb-run, or -platform offscreen).
 
+#include "file_chooser.h"
 #include "level_history.h"
 #include "level_log.h"
 #include "level_plot_window.h"
@@ -124,7 +125,8 @@ int main(int argc, char** argv)
     zorvan::LevelRecorder recorder(receiver.link(), history, utc_now);
     recorder.set_log(&log);
     SilentPrompter prompter;
-    zorvan::LevelPlotWindow plot(history, utc_now, loop, prompter);
+    zorvan::DialogFileChooser files(nullptr);
+    zorvan::LevelPlotWindow plot(history, utc_now, loop, prompter, files);
     plot.findChild<QComboBox*>(QStringLiteral("Zeitraum"))->setCurrentIndex(2);
     plot.show();
     const Span watched = measure(receiver.link(), seconds, [] {});

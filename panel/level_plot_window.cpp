@@ -1,11 +1,11 @@
 #include "level_plot_window.h"
 
+#include "file_chooser.h"
 #include "level_log.h"
 #include "prompter.h"
 
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -35,8 +35,8 @@ constexpr std::chrono::milliseconds slowest_refresh{1000};
 } // namespace
 
 LevelPlotWindow::LevelPlotWindow(const LevelHistory& history, LevelChart::UtcClock clock, EventLoop& loop,
-                                 Prompter& prompter, QWidget* parent)
-    : ToggleWindow(Qt::Key_F9, parent), m_history(history), m_prompter(prompter),
+                                 Prompter& prompter, FileChooser& files, QWidget* parent)
+    : ToggleWindow(Qt::Key_F9, parent), m_history(history), m_prompter(prompter), m_files(files),
       m_refresh(loop.create_timer(fastest_refresh))
 {
     setObjectName(QStringLiteral("Pegelverlauf"));
@@ -136,15 +136,15 @@ bool LevelPlotWindow::save_csv(const QString& path, QString& error) const
     return true;
 }
 
-QString LevelPlotWindow::choose_file(const QString& caption, const QString& filter)
+QString LevelPlotWindow::save_path(const QString& caption, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(this, caption, QString(), filter);
+    QString chosen_filter = filter;
+    return m_files.file_to_save(caption, filter, chosen_filter);
 }
 
 void LevelPlotWindow::Bild_speichern_Click()
 {
-    const QString path = choose_file(QStringLiteral("Pegelverlauf als Bild speichern"),
-                                       QStringLiteral("PNG-Bild (*.png)"));
+    const QString path = save_path(QStringLiteral("Pegelverlauf als Bild speichern"), QStringLiteral("PNG-Bild (*.png)"));
     QString error;
     if (!path.isEmpty() && !save_png(path, error))
         m_prompter.report_error(QStringLiteral("Pegelverlauf"), error);
@@ -152,8 +152,7 @@ void LevelPlotWindow::Bild_speichern_Click()
 
 void LevelPlotWindow::CSV_speichern_Click()
 {
-    const QString path = choose_file(QStringLiteral("Gezeigten Zeitraum als CSV speichern"),
-                                       QStringLiteral("CSV-Datei (*.csv)"));
+    const QString path = save_path(QStringLiteral("Gezeigten Zeitraum als CSV speichern"), QStringLiteral("CSV-Datei (*.csv)"));
     QString error;
     if (!path.isEmpty() && !save_csv(path, error))
         m_prompter.report_error(QStringLiteral("Pegelverlauf"),

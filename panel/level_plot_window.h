@@ -11,6 +11,7 @@ class QLabel;
 
 namespace zorvan {
 
+class FileChooser;
 class Prompter;
 
 // The "Pegelverlauf" window: the level chart with its span (1, 10 or 60 minutes), the
@@ -20,30 +21,31 @@ class LevelPlotWindow : public ToggleWindow {
     Q_OBJECT
 public:
     LevelPlotWindow(const LevelHistory& history, LevelChart::UtcClock clock, EventLoop& loop, Prompter& prompter,
-                    QWidget* parent = nullptr);
+                    FileChooser& files, QWidget* parent = nullptr);
     ~LevelPlotWindow() override;
 
     LevelChart& chart() { return *m_chart; }
-    // Both give the reason in `error` when they fail.
-    bool save_png(const QString& path, QString& error);
-    bool save_csv(const QString& path, QString& error) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Both give the reason in `error` when they fail.
+    bool save_png(const QString& path, QString& error);
+    bool save_csv(const QString& path, QString& error) const;
     void Zeitraum_Change(int index);
     void Bild_speichern_Click();
     void CSV_speichern_Click();
     // How often the chart is drawn anew: about once a column, between 5 times a second
     // and once a second.
     void set_refresh_interval();
-    // Asks for the file to save to; an empty answer saves nothing.
-    QString choose_file(const QString& caption, const QString& filter);
+    // Asks for the file to save to, of one kind; an empty answer saves nothing.
+    QString save_path(const QString& caption, const QString& filter);
 
     const LevelHistory& m_history;
     Prompter& m_prompter;
+    FileChooser& m_files;
     LevelChart* m_chart = nullptr;
     QComboBox* m_span = nullptr;
     QLabel* m_point = nullptr;

@@ -2,6 +2,7 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "fake_file_chooser.h"
 #include "virtual_event_loop.h"
 
 #include <QDir>
@@ -41,7 +42,7 @@ protected:
         ini.close();
         command.simulator = true;
         command.ini_file = ini.fileName();
-        console = std::make_unique<Console>(loop, command, m_dir.path());
+        console = std::make_unique<Console>(loop, command, m_dir.path(), &files);
     }
 
     void start(const QString& ini_text, CommandLine command = {})
@@ -56,6 +57,8 @@ protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
     VirtualEventLoop loop;
+    // Answers the console's file dialogs: cancelled until a test chooses a file.
+    testing::FakeFileChooser files;
     std::unique_ptr<Console> console;
 
 private:

@@ -109,11 +109,11 @@ TEST_F(ScheduleConsoleTest, TheGridsImportEntryReplacesTheScheduleAndShowsIt)
     ASSERT_NE(import, nullptr);
     ASSERT_TRUE(grid->actions().contains(import));
 
-    console->set_schedule_chooser([](QWidget*) { return QString(); });
     import->trigger();
     EXPECT_FALSE(console->schedule_window().isVisible()) << "no file chosen, nothing done";
+    EXPECT_EQ(files.asked, QStringLiteral("Sendeplan importieren"));
 
-    console->set_schedule_chooser([&](QWidget*) { return winter; });
+    files.chosen = winter;
     import->trigger();
     ASSERT_TRUE(console->schedule_window().isVisible());
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Radio Winter")});

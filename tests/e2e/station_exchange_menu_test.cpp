@@ -1,7 +1,7 @@
 #include "console_fixture.h"
+#include "fake_file_chooser.h"
 #include "fake_prompter.h"
 #include "file_contents.h"
-#include "file_chooser.h"
 #include "station_exchange_menu.h"
 #include "station_section.h"
 #include "station_store.h"
@@ -15,26 +15,7 @@
 namespace zorvan {
 namespace {
 
-// Hands out the file the test chose, and the filter, as the operator would pick them.
-class FakeFileChooser : public FileChooser {
-public:
-    QString file_to_open(const QString&, const QString& filters) override
-    {
-        offered = filters;
-        return chosen;
-    }
-    QString file_to_save(const QString&, const QString& filters, QString& selected_filter) override
-    {
-        offered = filters;
-        if (!filter.isEmpty())
-            selected_filter = filter;
-        return chosen;
-    }
-
-    QString chosen;
-    QString filter;
-    QString offered;
-};
+using testing::FakeFileChooser;
 
 // The window with its database section over a station file holding one station, and the
 // grid's exchange menu.

@@ -1,3 +1,4 @@
+#include "fake_file_chooser.h"
 #include "level_chart.h"
 #include "level_log.h"
 #include "level_plot_window.h"
@@ -5,8 +6,10 @@
 #include "virtual_event_loop.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -113,6 +116,8 @@ TEST_F(LevelChartTest, HoverNamesTimeLevelAndFrequency)
     EXPECT_TRUE(chart.describe_at(x_at(now_ms - 15'000)).contains(QStringLiteral("keine Messung")));
 }
 
+// The keys ask for a file and save into it; a cancelled dialog saves nothing, and a file
+// that cannot be written is named to the operator.
 TEST(LevelPlotWindowTest, SavesTheChartAndTheShownSpan)
 {
     LevelHistory history;
@@ -120,26 +125,35 @@ TEST(LevelPlotWindowTest, SavesTheChartAndTheShownSpan)
         history.add({t, 40, 945000, '1', '6'});
     VirtualEventLoop loop;
     NoPrompts prompts;
-    LevelPlotWindow window(history, [] { return now_ms; }, loop, prompts);
+    testing::FakeFileChooser files;
+    LevelPlotWindow window(history, [] { return now_ms; }, loop, prompts, files);
     window.findChild<QComboBox*>(QStringLiteral("Zeitraum"))->setCurrentIndex(0);
     EXPECT_EQ(window.chart().span(), std::chrono::minutes(1));
+    const auto press = [&](const char* key) { window.findChild<QPushButton*>(QString::fromLatin1(key))->click(); };
 
     QTemporaryDir dir;
-    QString error;
-    const QString csv = dir.filePath(QStringLiteral("verlauf.csv"));
-    ASSERT_TRUE(window.save_csv(csv, error)) << error.toStdString();
-    QFile file(csv);
+    press("CSV_speichern");
+    EXPECT_EQ(files.offered, QStringLiteral("CSV-Datei (*.csv)"));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "cancelled";
+    files.chosen = dir.filePath(QStringLiteral("verlauf.csv"));
+    press("CSV_speichern");
+    QFile file(files.chosen);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_EQ(lines.size(), 1 + 60 + 1) << "header, a minute of readings, the final line end";
     EXPECT_EQ(lines[0] + '\n', level_csv_header());
     EXPECT_EQ(lines[1] + '\n', level_csv_line({now_ms - 60'000, 40, 945000, '1', '6'}));
 
-    const QString png = dir.filePath(QStringLiteral("verlauf.png"));
-    ASSERT_TRUE(window.save_png(png, error));
-    EXPECT_EQ(QImage(png).size(), window.chart().size());
-    EXPECT_FALSE(window.save_csv(dir.filePath(QStringLiteral("fehlt/verlauf.csv")), error));
-    EXPECT_FALSE(error.isEmpty());
+    files.chosen = dir.filePath(QStringLiteral("verlauf.png"));
+    press("Bild_speichern");
+    EXPECT_EQ(files.offered, QStringLiteral("PNG-Bild (*.png)"));
+    EXPECT_EQ(QImage(files.chosen).size(), window.chart().size());
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(u'\n').toStdString();
+
+    files.chosen = dir.filePath(QStringLiteral("fehlt/verlauf.csv"));
+    press("CSV_speichern");
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors[0].contains(files.chosen)) << prompts.errors[0].toStdString();
 }
 
 } // namespace
