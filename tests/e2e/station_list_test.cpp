@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -84,17 +84,12 @@ protected:
     };
     SqlResult raw_sql(const QString& statement) const
     {
-        const QString name = QStringLiteral("raw_sql");
+        testing::OtherProgram other(path);
+        QSqlQuery query = other.query(statement);
         SqlResult result;
-        {
-            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(path);
-            QSqlQuery query(db);
-            result.ok = db.open() && query.exec(statement);
-            while (query.next())
-                result.rows << query.value(0).toString();
-        }
-        QSqlDatabase::removeDatabase(name);
+        result.ok = !query.lastError().isValid();
+        while (query.next())
+            result.rows << query.value(0).toString();
         return result;
     }
 
