@@ -99,6 +99,8 @@ signals:
     void command_started(const QString& command);
 
 private:
+    friend class LinkProbe;
+
     void set_switch_colour(SwitchColour colour);
     void set_line_state(LineState state);
     void begin_line();
