@@ -2,6 +2,7 @@
 #pragma once
 
 #include "panel/qt_printers.h"
+#include "run_until.h"
 #include "simulated_setup.h"
 #include "ulmat.h"
 #include "virtual_event_loop.h"
@@ -29,13 +30,7 @@ protected:
     // Advances a millisecond at a time until `done` holds; false once `limit` has passed.
     bool run_until(const std::function<bool()>& done, std::chrono::nanoseconds limit = std::chrono::seconds(10))
     {
-        const auto end = loop.now() + limit;
-        while (!done()) {
-            if (loop.now() >= end)
-                return false;
-            loop.advance(std::chrono::milliseconds(1));
-        }
-        return true;
+        return testing::run_until(loop, done, limit);
     }
 
     // Everything the console has written, and what it wrote from sent() index `from` on.

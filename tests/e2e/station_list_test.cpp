@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "console_fixture.h"
 #include "fake_prompter.h"
+#include "link_probe.h"
 #include "other_program.h"
 #include "prompter.h"
 #include "protocol.h"
@@ -129,7 +130,6 @@ protected:
     }
 
     void leave_box() { get("ENTER")->setFocus(Qt::OtherFocusReason); }
-    LinkState& link_state() { return window.link_state(); }
 
     // A click into the grid beneath its rows: the list follows the receiver again.
     void click_beneath_the_rows()
@@ -145,7 +145,7 @@ protected:
         m_asked_from = mark();
         sim.line.send(encode_status(u'1', u'5', u'1', field).toLatin1());
         ASSERT_TRUE(run_until([&] {
-            const auto& frame = window.link().last_frame();
+            const auto& frame = receiver.link().last_frame();
             return frame && frame->display_text.endsWith(field);
         }));
     }
@@ -156,6 +156,7 @@ protected:
     StationStore store;
     FakePrompter prompter;
     std::unique_ptr<StationSection> section;
+    const LinkProbe probe{receiver.link()};
 };
 
 TEST_F(StationListTest, MovingThroughTheGridTunesTheReceiverOnlyWhileTheDatabaseIsActive)
@@ -192,7 +193,7 @@ TEST_F(StationListTest, ARowChangeWithThePortClosedSendsNothingButStopsTheListFo
     QTest::keyClick(grid(), Qt::Key_Down);
     EXPECT_EQ(shown_station(), "Radio B");
     EXPECT_FALSE(section->follows_receiver());
-    EXPECT_FALSE(link_state().command_pending);
+    EXPECT_FALSE(probe.command_pending());
     loop.advance(3s);
     EXPECT_TRUE(wire().isEmpty());
 }
@@ -202,7 +203,8 @@ TEST_F(StationListTest, SuchenFindsTheNextStationUpWithoutTuningAndRestoresTheSw
     open_stations({station("Radio C", 7100), station("Radio A", 7000), station("Radio B", 7050)});
     sim.line.on_transmit([](char) {});
     click("RS232_switch");
-    link_state().command_pending = false;
+    // The status request the opening queued goes out, unanswered.
+    ASSERT_TRUE(run_until_sent("C01"));
     struct Row {
         const char* frequency; // none: before any status frame, read as 0 kHz
         const char* found;
@@ -219,7 +221,7 @@ TEST_F(StationListTest, SuchenFindsTheNextStationUpWithoutTuningAndRestoresTheSw
         EXPECT_EQ(grid_row(), row.row);
         EXPECT_EQ(get<QPushButton>("DB_AKTIV")->text(), "Datenbank aktiv");
         EXPECT_TRUE(get<QPushButton>("DB_AKTIV")->isChecked());
-        EXPECT_FALSE(link_state().command_pending) << "finding a station does not tune to it";
+        EXPECT_FALSE(probe.command_pending()) << "finding a station does not tune to it";
         EXPECT_EQ(QApplication::focusWidget(), grid());
     }
 }
@@ -260,19 +262,20 @@ TEST_F(StationListTest, ALocateLeavesTheListAloneForAFrequencyThatIsNoPlainDecim
 TEST_F(StationListTest, AStatusFrameWithAFrequencyThatIsNoPlainDecimalLeavesTheListAlone)
 {
     open_stations({station("Radio A", 7000), station("Radio B", 9450), station("Radio C", 12000)});
+    // Moved there while the port is closed, so no tuning is queued.
+    store.go_to_position(1);
+    ASSERT_EQ(shown_station(), "Radio B");
     sim.line.on_transmit([](char) {});
     click("RS232_switch");
     ASSERT_TRUE(run_until_sent("C01"));
-    store.go_to_position(1);
-    ASSERT_EQ(shown_station(), "Radio B");
     click_beneath_the_rows();
     ASSERT_TRUE(section->follows_receiver());
-    link_state().command_pending = false;
+    ASSERT_FALSE(probe.command_pending());
     hear_frame(QStringLiteral("0009e300"));
     loop.advance(1s);
     EXPECT_EQ(shown_station(), "Radio B");
     EXPECT_EQ(grid_row(), 1);
-    EXPECT_FALSE(link_state().command_pending);
+    EXPECT_FALSE(probe.command_pending());
 }
 
 TEST_F(StationListTest, VomEmpfaengerStoresTheReceiversSettingOnlyOnceItHasOne)
@@ -285,8 +288,8 @@ TEST_F(StationListTest, VomEmpfaengerStoresTheReceiversSettingOnlyOnceItHasOne)
     EXPECT_TRUE(file_records().empty()) << "no status frame yet";
     EXPECT_TRUE(prompter.errors.isEmpty());
 
-    ASSERT_TRUE(run_until([this] { return window.link().last_frame().has_value(); }));
-    ASSERT_EQ(window.link().last_frame()->frequency_hz, 9'450'000);
+    ASSERT_TRUE(run_until([this] { return receiver.link().last_frame().has_value(); }));
+    ASSERT_EQ(receiver.link().last_frame()->frequency_hz, 9'450'000);
     click("neu_vom_rx");
     ASSERT_EQ(file_records(), (std::vector<StationRecord>{{"", 9450.0, "1", "5"}}));
     EXPECT_EQ(box("DB_Frequenz")->text(), "9450,00");
@@ -326,7 +329,7 @@ TEST_F(StationListTest, TheListFollowsOneStatusFrameThenStaysUntilAClickInTheGri
     sim.receiver.set_frequency_khz(11990);
     click("Zorvan_MOD_A3");
     loop.advance(3s);
-    ASSERT_EQ(window.link().last_frame()->frequency_hz, 11'990'000);
+    ASSERT_EQ(receiver.link().last_frame()->frequency_hz, 11'990'000);
     EXPECT_EQ(shown_station(), "Radio B") << "the list stays put";
 
     click_row(1);

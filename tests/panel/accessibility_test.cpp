@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "panel_fixture.h"
-#include "protocol.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -109,12 +108,7 @@ TEST_F(PanelTest, DisplayAndReadoutAnnounceEachNewValue)
         if (event->type() == QAccessible::NameChanged)
             announced << event->object()->objectName();
     });
-    const auto level_reply = [this](const char* reply) {
-        state().Buffer = QString::fromUtf8(reply);
-        window.link().show_FST();
-    };
-    state().Buffer = encode_status(u'2', u'6', u'0', QStringLiteral("09450.00"));
-    window.link().show_FRQ();
+    report_status(frame(u'2', u'6'));
     level_reply("x31");
     level_reply("x31");
 

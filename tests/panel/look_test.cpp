@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "layout_colours.h"
 #include "panel_fixture.h"
-#include "protocol.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -128,17 +127,19 @@ TEST_P(LookTest, KeyFacesAreFlatInTheTableColours)
 
     QTest::mouseClick(get("RS232_switch"), Qt::LeftButton);
     expect_face("RS232_switch", dark_red);
-    window.link().get_FST();
-    expect_face("RS232_switch", light_grey);
     line.set_cts(true);
     expect_face("RS232_switch", green);
 
-    window.link_state().Buffer = encode_status(u'2', u'6', u'0', QStringLiteral("09450.00"));
-    window.link().show_FRQ();
+    report_status(frame(u'2', u'6'));
     expect_face("Zorvan_MOD_A3", green);
     expect_face("Zorvan_MOD_A1", light_grey);
     // The focused key (ENTER, where the port switch left it) keeps its face beside the focus frame.
     expect_face("ENTER", orange);
+
+    // A level poll that finds CTS dropped.
+    line.set_cts(false);
+    level_reply("x20");
+    expect_face("RS232_switch", light_grey);
 }
 
 // A switch that waits for a line that is gone must not look like a closed port: its face
@@ -148,7 +149,7 @@ TEST_P(LookTest, ThePortSwitchBlinksWhileItWaitsForTheLine)
     using std::chrono::milliseconds;
     line.vanish();
     QTest::mouseClick(get("RS232_switch"), Qt::LeftButton);
-    ASSERT_EQ(window.link().line_state(), LineState::Waiting);
+    ASSERT_EQ(receiver.link().line_state(), LineState::Waiting);
     for (const QColor& face : {pale_green, light_grey, pale_green, light_grey}) {
         expect_face("RS232_switch", face);
         loop.advance(milliseconds(999));
@@ -159,7 +160,7 @@ TEST_P(LookTest, ThePortSwitchBlinksWhileItWaitsForTheLine)
     // The line comes back (without CTS): the face is the line's own again, and stays.
     line.reappear();
     loop.advance(milliseconds(1000));
-    ASSERT_EQ(window.link().line_state(), LineState::Open);
+    ASSERT_EQ(receiver.link().line_state(), LineState::Open);
     for (int second = 0; second < 3; ++second) {
         expect_face("RS232_switch", dark_red);
         loop.advance(milliseconds(1000));
@@ -167,11 +168,11 @@ TEST_P(LookTest, ThePortSwitchBlinksWhileItWaitsForTheLine)
 
     // A click while waiting ends it: the steady pale green of a closed port.
     line.vanish();
-    ASSERT_EQ(window.link().line_state(), LineState::Waiting);
+    ASSERT_EQ(receiver.link().line_state(), LineState::Waiting);
     loop.advance(milliseconds(1000));
     expect_face("RS232_switch", light_grey);
     QTest::mouseClick(get("RS232_switch"), Qt::LeftButton);
-    ASSERT_EQ(window.link().line_state(), LineState::Closed);
+    ASSERT_EQ(receiver.link().line_state(), LineState::Closed);
     for (int second = 0; second < 3; ++second) {
         expect_face("RS232_switch", pale_green);
         loop.advance(milliseconds(1000));
@@ -331,13 +332,13 @@ TEST_F(PanelTest, AListTurnsWithTheWheelOnlyWhileItHasTheFocus)
         auto* list = get<QComboBox>(c.list);
         turn_wheel(list, -120);
         EXPECT_EQ(list->currentIndex(), -1);
-        EXPECT_FALSE(state().command_pending);
+        EXPECT_FALSE(probe.command_pending());
 
         list->setFocus(Qt::MouseFocusReason);
         turn_wheel(list, -120);
         EXPECT_EQ(list->currentIndex(), 0);
-        EXPECT_EQ(state().next_command, QString::fromUtf8(c.command_after_one_notch_down));
-        EXPECT_TRUE(state().command_pending);
+        EXPECT_EQ(probe.next_command(), QString::fromUtf8(c.command_after_one_notch_down));
+        EXPECT_TRUE(probe.command_pending());
     }
 }
 
@@ -346,15 +347,15 @@ TEST_F(PanelTest, TheWheelOverTheFrequencyDisplayStepsOneStepANotch)
     auto* display = get("Zorvan_Frequenz_Anzeige");
     settle();
     turn_wheel(display, 120);
-    EXPECT_EQ(state().next_command, QStringLiteral("D01+C01"));
-    EXPECT_TRUE(state().command_pending);
+    EXPECT_EQ(probe.next_command(), QStringLiteral("D01+C01"));
+    EXPECT_TRUE(probe.command_pending());
 
     settle();
     turn_wheel(display, -60);
-    EXPECT_FALSE(state().command_pending) << "half a notch is no step yet";
+    EXPECT_FALSE(probe.command_pending()) << "half a notch is no step yet";
     turn_wheel(display, -60);
-    EXPECT_EQ(state().next_command, QStringLiteral("D01-C01"));
-    EXPECT_TRUE(state().command_pending);
+    EXPECT_EQ(probe.next_command(), QStringLiteral("D01-C01"));
+    EXPECT_TRUE(probe.command_pending());
     EXPECT_EQ(focused(), QStringLiteral("ENTER"));
 }
 

@@ -13,11 +13,11 @@ constexpr int silent_ticks = 5;
 
 class PanelCommandsTest : public PanelTest {
 protected:
-    // A command queued earlier, not yet sent, and the watchdog counting silence.
+    // A command queued earlier and answered, and the watchdog counting a silence since.
     void settle()
     {
         PanelTest::settle();
-        state().totman = silent_ticks;
+        loop.advance(silent_ticks * std::chrono::seconds(1));
     }
 
     // Picks an item from the open list, as the operator does.
@@ -99,11 +99,13 @@ TEST_F(PanelCommandsTest, EachKeyQueuesItsCommandRestartsTheWatchdogAndMovesTheF
         channel()->setText(QString::fromUtf8(row.channel));
         qrg()->setText(QString::fromUtf8(row.qrg));
         settle();
+        const int silence = probe.silence_ticks();
+        ASSERT_GT(silence, 0);
         operate(row.control, row.choice);
-        EXPECT_EQ(state().next_command, row.command ? QString::fromUtf8(row.command) : earlier);
-        EXPECT_EQ(state().command_pending, row.command != nullptr);
-        EXPECT_EQ(state().totman, row.restarts_watchdog ? 0 : silent_ticks);
-        EXPECT_TRUE(window.link().totmann().is_running());
+        EXPECT_EQ(probe.next_command(), row.command ? QString::fromUtf8(row.command) : earlier);
+        EXPECT_EQ(probe.command_pending(), row.command != nullptr);
+        EXPECT_EQ(probe.silence_ticks(), row.restarts_watchdog ? 0 : silence);
+        EXPECT_TRUE(probe.watchdog_running());
         EXPECT_EQ(focused(), QString::fromUtf8(row.focus));
     }
 }
@@ -126,40 +128,45 @@ TEST_F(PanelCommandsTest, ChannelKeysLeaveTheChannelTheyCallInTheBox)
     }
 }
 
+// ENTER starts the transmitter and leaves what it transmits alone: here the level request
+// that was about to go out when the device vanished, which stopped the transmitter.
 TEST_F(PanelCommandsTest, EnterSendsTheFrequencyAsTypedAndEmptiesTheEntry)
 {
+    report_status(frame(u'1', u'5'));
+    level_reply("x20");
+    line.vanish();
+    ASSERT_EQ(probe.sending(), QStringLiteral("e"));
+    ASSERT_FALSE(probe.transmitting());
     qrg()->setText(QStringLiteral("14.5"));
-    state().sende = QStringLiteral("e");
-    ASSERT_FALSE(window.link().senden().is_running());
     QTest::mouseClick(get("ENTER"), Qt::LeftButton);
-    EXPECT_EQ(state().next_command, QStringLiteral("D01f14.5eC01"));
+    EXPECT_EQ(probe.next_command(), QStringLiteral("D01f14.5eC01"));
     EXPECT_EQ(qrg()->text(), QString());
-    EXPECT_TRUE(window.link().senden().is_running());
-    EXPECT_EQ(state().sende, QStringLiteral("e"));
+    EXPECT_TRUE(probe.transmitting());
+    EXPECT_EQ(probe.sending(), QStringLiteral("e"));
 }
 
 TEST_F(PanelCommandsTest, AChannelChangeSendsTheLastCommandAgain)
 {
     settle();
     channel()->setText(QStringLiteral("42"));
-    EXPECT_EQ(state().next_command, earlier);
-    EXPECT_TRUE(state().command_pending);
-    EXPECT_EQ(state().totman, 0);
+    EXPECT_EQ(probe.next_command(), earlier);
+    EXPECT_TRUE(probe.command_pending());
+    EXPECT_EQ(probe.silence_ticks(), 0);
 
     // Clicking into the box that holds text empties it, which is a change too.
     settle();
     QTest::mouseClick(channel(), Qt::LeftButton);
     EXPECT_TRUE(window.flags().channel_focus);
     EXPECT_EQ(channel()->text(), QString());
-    EXPECT_EQ(state().next_command, earlier);
-    EXPECT_TRUE(state().command_pending);
+    EXPECT_EQ(probe.next_command(), earlier);
+    EXPECT_TRUE(probe.command_pending());
 
     // Into an empty box: no change, nothing queued.
     QTest::mouseClick(get("Zorvan_MOD_A1"), Qt::LeftButton);
     EXPECT_FALSE(window.flags().channel_focus);
     settle();
     QTest::mouseClick(channel(), Qt::LeftButton);
-    EXPECT_FALSE(state().command_pending);
+    EXPECT_FALSE(probe.command_pending());
 }
 
 TEST_F(PanelCommandsTest, TheFrequencyEntryFlagsItsFocus)
@@ -177,15 +184,15 @@ TEST_F(PanelCommandsTest, AListRunsWhenAnItemIsChosenNotWhenTheProgramSetsIt)
     auto* step = get<QComboBox>("Step");
     settle();
     step->setCurrentIndex(3);
-    EXPECT_FALSE(state().command_pending);
-    EXPECT_EQ(state().next_command, earlier);
+    EXPECT_FALSE(probe.command_pending());
+    EXPECT_EQ(probe.next_command(), earlier);
 
     choose(step, QStringLiteral("0.25"));
-    EXPECT_EQ(state().next_command, QStringLiteral("D01d0.25eC01"));
+    EXPECT_EQ(probe.next_command(), QStringLiteral("D01d0.25eC01"));
     settle();
     choose(step, QStringLiteral("0.25")); // the same item again
-    EXPECT_EQ(state().next_command, QStringLiteral("D01d0.25eC01"));
-    EXPECT_TRUE(state().command_pending);
+    EXPECT_EQ(probe.next_command(), QStringLiteral("D01d0.25eC01"));
+    EXPECT_TRUE(probe.command_pending());
 }
 
 TEST_F(PanelCommandsTest, ThePortSwitchOpensAndClosesTheLineAndShowsItInItsColour)

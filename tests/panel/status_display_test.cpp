@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "layout_colours.h"
 #include "panel_fixture.h"
-#include "protocol.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -33,20 +32,17 @@ private:
     QEvent::Type m_type;
 };
 
-// Replies reach the display the way the link hands them over: through its hooks.
+// Replies reach the display over the line, as the receiver sends them: the port is open
+// and the console polls the level.
 class StatusDisplayTest : public PanelTest {
 protected:
-    void level_reply(const char* reply)
+    void SetUp() override
     {
-        window.link_state().Buffer = QString::fromUtf8(reply);
-        window.link().show_FST();
+        PanelTest::SetUp();
+        report_status(frame(u'2', u'6'));
     }
 
-    void status_frame(QChar mode, QChar bandwidth)
-    {
-        window.link_state().Buffer = encode_status(mode, bandwidth, u'0', QStringLiteral("09450.00"));
-        window.link().show_FRQ();
-    }
+    void status_frame(QChar mode, QChar bandwidth) { report_status(frame(mode, bandwidth)); }
 
     QString level_caption() { return get<QLabel>("Feldstaerke")->text(); }
     QString peak_caption() { return get<QGroupBox>("Frame2")->title(); }
