@@ -80,7 +80,8 @@ private:
     LevelHistory m_history;
     ScheduleTable m_schedule;
     std::unique_ptr<LevelLog> m_level_log;
-    // Owns the plot and schedule windows, as their parent.
+    // Owns the plot and schedule windows, as their parent: they go with it, and their
+    // teardown touches nothing of what went before.
     std::unique_ptr<Ulmat> m_window;
     LevelPlotWindow* m_plot = nullptr;
     ScheduleWindow* m_schedule_window = nullptr;
