@@ -2,18 +2,16 @@
 #include "console.h"
 
 #include "qt_serial_port.h"
-#include "schedule_import.h"
+#include "schedule_menu.h"
+#include "schedule_store.h"
 #include "simulated_setup.h"
 #include "station_file.h"
 #include "station_exchange_menu.h"
 #include "station_section.h"
 
-#include <QAction>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
 #include <QTimer>
 
 #include <cstdio>
@@ -30,7 +28,7 @@ void report_problems(const QStringList& problems)
 
 } // namespace
 
-Console::Console(EventLoop& loop, const CommandLine& command, const QString& executable_dir, FileChooser* files)
+Console::Console(EventLoop& loop, const CommandLine& command, const QString& executable_dir, Dialogs* dialogs)
 {
     const SettingsChoice choice = find_settings_file(command.ini_file, executable_dir);
     if (!choice.message.isEmpty())
@@ -43,46 +41,38 @@ Console::Console(EventLoop& loop, const CommandLine& command, const QString& exe
     m_window->show_line_settings(m_port_settings.caption, m_port_settings.problems);
     report_problems(m_port_settings.problems);
     log_line_changes();
-    m_prompter = std::make_unique<MessageBoxPrompter>(m_window.get());
-    if (!files) {
-        m_dialogs = std::make_unique<DialogFileChooser>(m_window.get());
-        files = m_dialogs.get();
+    if (!dialogs) {
+        m_qt_dialogs = std::make_unique<QtDialogs>(m_window.get());
+        dialogs = m_qt_dialogs.get();
     }
-    m_files = files;
-    open_stations(command);
+    m_dialogs = dialogs;
+    open_stations(loop, command);
     start_rigctl(loop, command, settings);
     record_levels(loop, command, settings);
     open_schedule(loop, command, settings);
 }
 
+Console::~Console() = default;
+
 void Console::open_schedule(EventLoop& loop, const CommandLine& command, const SettingsFile& settings)
 {
     const auto utc_now = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    auto* display = m_window->findChild<QLabel*>(QStringLiteral("Zorvan_Frequenz_Anzeige"));
-    m_schedule_watch = std::make_unique<ScheduleWatch>(m_schedule, m_receiver->link(), *display, loop, utc_now);
-    m_schedule_window = std::make_unique<ScheduleWindow>(m_schedule, *m_schedule_watch, m_receiver->control(), m_store,
-                                                         *m_prompter, m_window.get());
-    QObject::connect(m_window.get(), &Ulmat::schedule_key_pressed, m_schedule_window.get(),
-                     [this] { toggle_schedule(); });
-    add_schedule_import_entry();
+    const FrontPanel& panel = m_window->panel();
+    m_schedule_watch = std::make_unique<ScheduleWatch>(m_schedule, m_receiver->link(), *panel.status.frequency, loop, utc_now);
+    m_schedule_window = new ScheduleWindow(m_schedule, *m_schedule_watch, m_receiver->control(), m_store, *m_dialogs,
+                                           m_window.get());
+    QObject::connect(m_window.get(), &Ulmat::schedule_key_pressed, m_schedule_window, &ScheduleWindow::toggle);
+    m_schedule_menu = std::make_unique<ScheduleMenu>(
+        *panel.stations.grid, m_store, ScheduleMenu::Schedule{m_schedule, *m_schedule_watch, *m_schedule_window},
+        *m_dialogs, *m_dialogs);
     load_schedule(command, settings);
-}
-
-void Console::add_schedule_import_entry()
-{
-    auto* grid = m_window->findChild<QTableView*>(QStringLiteral("Tabelle"));
-    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* import = new QAction(QStringLiteral("Sendeplan importieren …"), grid);
-    import->setObjectName(QStringLiteral("Sendeplan_importieren"));
-    grid->addAction(import);
-    QObject::connect(import, &QAction::triggered, grid, [this] { Sendeplan_importieren_Click(); });
 }
 
 void Console::load_schedule(const CommandLine& command, const SettingsFile& settings)
 {
     if (m_store.is_open()) {
         std::vector<ScheduleEntry> kept;
-        const StoreStatus loaded = schedule_store().load(kept);
+        const StoreStatus loaded = ScheduleStore(m_store.path()).load(kept);
         if (!loaded)
             report_problems({loaded.message});
         m_schedule.assign(std::move(kept));
@@ -92,49 +82,15 @@ void Console::load_schedule(const CommandLine& command, const SettingsFile& sett
         path = settings.read_or_empty(QStringLiteral("Sendeplan"), QStringLiteral("Datei"));
     if (path.isEmpty())
         return;
-    const StoreStatus imported = import_schedule_file(path);
+    const StoreStatus imported = m_schedule_menu->import_file(path);
     report_problems({imported.message});
     if (!imported)
         report_later(QStringLiteral("Sendeplan"), imported.message);
 }
 
-StoreStatus Console::import_schedule_file(const QString& path)
-{
-    StoreStatus status = m_store.check_writable();
-    if (status)
-        status = import_schedule(path, schedule_store(), m_schedule);
-    // The lookup and the window let go of the rows of the old schedule at once.
-    m_schedule_watch->refresh();
-    return status;
-}
-
-void Console::Sendeplan_importieren_Click()
-{
-    const QString path = m_files->file_to_open(QStringLiteral("Sendeplan importieren"),
-                                               QStringLiteral("Sendeplan (*.csv);;Alle Dateien (*)"));
-    if (path.isEmpty())
-        return;
-    const StoreStatus imported = import_schedule_file(path);
-    if (!imported) {
-        m_prompter->report_error(QStringLiteral("Sendeplan"), imported.message);
-        return;
-    }
-    m_schedule_window->show_note(imported.message);
-    if (!m_schedule_window->isVisible())
-        toggle_schedule();
-}
-
-// The schedule's table lives in the station file the store has open.
-ScheduleStore Console::schedule_store() const
-{
-    return ScheduleStore(QFileInfo(StationStore::default_file_name()).absoluteFilePath());
-}
-
-void Console::toggle_schedule() { m_schedule_window->toggle(); }
-
 void Console::report_later(const QString& title, const QString& message)
 {
-    QTimer::singleShot(0, m_window.get(), [this, title, message] { m_prompter->report_error(title, message); });
+    QTimer::singleShot(0, m_window.get(), [this, title, message] { m_dialogs->report_error(title, message); });
 }
 
 void Console::record_levels(EventLoop& loop, const CommandLine& command, const SettingsFile& settings)
@@ -142,8 +98,8 @@ void Console::record_levels(EventLoop& loop, const CommandLine& command, const S
     const auto utc_now = [] { return QDateTime::currentMSecsSinceEpoch(); };
     m_recorder = std::make_unique<LevelRecorder>(m_receiver->link(), m_history, utc_now);
     // A window of the main window's: closing the main window still ends the program.
-    m_plot = std::make_unique<LevelPlotWindow>(m_history, utc_now, loop, *m_prompter, *m_files, m_window.get());
-    QObject::connect(m_window.get(), &Ulmat::plot_key_pressed, m_plot.get(), [this] { toggle_plot(); });
+    m_plot = new LevelPlotWindow(m_history, utc_now, loop, *m_dialogs, *m_dialogs, m_window.get());
+    QObject::connect(m_window.get(), &Ulmat::plot_key_pressed, m_plot, &LevelPlotWindow::toggle);
     QString path = command.level_log;
     if (path.isEmpty())
         path = settings.read_or_empty(QStringLiteral("Log"), QStringLiteral("Pegel"));
@@ -153,7 +109,7 @@ void Console::record_levels(EventLoop& loop, const CommandLine& command, const S
     // The writing thread reports; the message shows once, on the window thread.
     QObject::connect(m_level_log.get(), &LevelLog::failed, m_window.get(), [this](const QString& message) {
         report_problems({message});
-        m_prompter->report_error(QStringLiteral("Pegel-Log"), message);
+        m_dialogs->report_error(QStringLiteral("Pegel-Log"), message);
     });
     m_recorder->set_log(m_level_log.get());
 }
@@ -188,8 +144,6 @@ void Console::start_rigctl(EventLoop& loop, const CommandLine& command, const Se
                              .arg(m_rigctl->port())});
 }
 
-void Console::toggle_plot() { m_plot->toggle(); }
-
 void Console::log_line_changes()
 {
     ReceiverLink& link = m_receiver->link();
@@ -197,21 +151,6 @@ void Console::log_line_changes()
         const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODate);
         std::fprintf(stderr, "%s zorvan-console: %s\n", qPrintable(stamp), qPrintable(link.line_words()));
     });
-}
-
-Console::~Console()
-{
-    // The server, the section and the window talk to the receiver, the store and the
-    // port: they go first.
-    m_rigctl.reset();
-    m_schedule_window.reset();
-    m_schedule_watch.reset();
-    m_plot.reset();
-    m_recorder.reset();
-    m_level_log.reset();
-    m_exchange.reset();
-    m_stations.reset();
-    m_window.reset();
 }
 
 SerialPort& Console::make_port(EventLoop& loop, const CommandLine& command, const SettingsFile& settings)
@@ -228,13 +167,15 @@ SerialPort& Console::make_port(EventLoop& loop, const CommandLine& command, cons
     return *m_serial;
 }
 
-void Console::open_stations(const CommandLine& command)
+void Console::open_stations(EventLoop& loop, const CommandLine& command)
 {
     QStringList problems;
-    const StoreStatus opened = open_station_file(m_store, command.example_stations, problems, m_prompter.get());
-    m_stations = std::make_unique<StationSection>(*m_window, m_store, *m_prompter);
-    if (auto* grid = m_window->findChild<QTableView*>(QStringLiteral("Tabelle")))
-        m_exchange = std::make_unique<StationExchangeMenu>(*grid, m_store, *m_prompter, *m_files);
+    const StoreStatus opened = open_station_file(m_store, command.example_stations, problems, m_dialogs);
+    const FrontPanel& panel = m_window->panel();
+    const StationSection::Wiring wiring{*m_window, panel.stations, m_receiver->link(), m_receiver->control(),
+                                        m_window->flags(), loop};
+    m_stations = std::make_unique<StationSection>(wiring, m_store, *m_dialogs);
+    m_exchange = std::make_unique<StationExchangeMenu>(*panel.stations.grid, m_store, *m_dialogs, *m_dialogs);
     report_problems(problems);
     // The operator was asked about an empty file already.
     if (opened.message.isEmpty() || m_store.found_empty_file())
@@ -242,10 +183,6 @@ void Console::open_stations(const CommandLine& command)
     report_later(QStringLiteral("Datenbank"), opened.message);
 }
 
-void Console::open_port()
-{
-    if (auto* button = m_window->findChild<QPushButton*>(QStringLiteral("RS232_switch")))
-        button->click();
-}
+void Console::open_port() { m_window->panel().port_switch->click(); }
 
 } // namespace zorvan

@@ -7,11 +7,9 @@
 #include "level_log.h"
 #include "level_plot_window.h"
 #include "level_recorder.h"
-#include "file_chooser.h"
-#include "prompter.h"
+#include "dialogs.h"
 #include "receiver.h"
 #include "rigctl_server.h"
-#include "schedule_store.h"
 #include "schedule_table.h"
 #include "schedule_watch.h"
 #include "schedule_window.h"
@@ -25,18 +23,20 @@
 namespace zorvan {
 
 class QtSerialPort;
+class ScheduleMenu;
 class StationExchangeMenu;
 class StationSection;
 struct SimulatedSetup;
 
 // Everything one running console is made of, wired together: the line (a real serial
 // port or the simulated receiver), the window with its link, the station store and
-// the database section.
+// the database section. The members go in the reverse order of their declaration: each
+// piece before what it works with.
 class Console {
 public:
-    // `files` answers the window's file dialogs (a test's own); without it they are Qt's
-    // dialogs over the window.
-    Console(EventLoop& loop, const CommandLine& command, const QString& executable_dir, FileChooser* files = nullptr);
+    // `dialogs` answers the window's questions, messages and file dialogs (a test's own);
+    // without it they are the desktop's, over the window.
+    Console(EventLoop& loop, const CommandLine& command, const QString& executable_dir, Dialogs* dialogs = nullptr);
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
@@ -46,15 +46,9 @@ public:
     // The network server, when one runs.
     RigctlServer* rigctl() { return m_rigctl.get(); }
     StationStore& store() { return m_store; }
+    // Windows of the main window's, opened and closed by F9 and F11.
     LevelPlotWindow& plot_window() { return *m_plot; }
-    // F9 and --plot: opens or closes the plot.
-    void toggle_plot();
     ScheduleWindow& schedule_window() { return *m_schedule_window; }
-    // F11 and --schedule-window: opens or closes the schedule window.
-    void toggle_schedule();
-    // Puts the schedule file in place of the one in the station file; the message says
-    // what came in, or why nothing did.
-    StoreStatus import_schedule_file(const QString& path);
     // The level log, when one is kept.
     LevelLog* level_log() { return m_level_log.get(); }
     const PortSettings& port_settings() const { return m_port_settings; }
@@ -63,7 +57,7 @@ public:
 
 private:
     SerialPort& make_port(EventLoop& loop, const CommandLine& command, const SettingsFile& settings);
-    void open_stations(const CommandLine& command);
+    void open_stations(EventLoop& loop, const CommandLine& command);
     // Serves Hamlib's network clients when the command line or the settings ask for it.
     void start_rigctl(EventLoop& loop, const CommandLine& command, const SettingsFile& settings);
     // One line on standard error, with the time, for each change of the line's state.
@@ -73,34 +67,32 @@ private:
     void record_levels(EventLoop& loop, const CommandLine& command, const SettingsFile& settings);
     // The schedule's lookup, its window and the grid's import entry; then the schedule.
     void open_schedule(EventLoop& loop, const CommandLine& command, const SettingsFile& settings);
-    // "Sendeplan importieren …" in the station grid's right-click menu.
-    void add_schedule_import_entry();
     // The schedule the station file keeps, then the one to import at start, if any.
     void load_schedule(const CommandLine& command, const SettingsFile& settings);
-    void Sendeplan_importieren_Click();
-    ScheduleStore schedule_store() const;
     // Shown once the window is up; the receiver side works meanwhile.
     void report_later(const QString& title, const QString& message);
 
     std::unique_ptr<QtSerialPort> m_serial;
     std::unique_ptr<SimulatedSetup> m_simulated;
     std::unique_ptr<Receiver> m_receiver;
-    std::unique_ptr<Ulmat> m_window;
     PortSettings m_port_settings;
     StationStore m_store;
-    std::unique_ptr<MessageBoxPrompter> m_prompter;
-    std::unique_ptr<StationSection> m_stations;
-    std::unique_ptr<DialogFileChooser> m_dialogs;
-    FileChooser* m_files = nullptr;
-    std::unique_ptr<StationExchangeMenu> m_exchange;
-    std::unique_ptr<RigctlServer> m_rigctl;
     LevelHistory m_history;
-    std::unique_ptr<LevelLog> m_level_log;
-    std::unique_ptr<LevelRecorder> m_recorder;
-    std::unique_ptr<LevelPlotWindow> m_plot;
     ScheduleTable m_schedule;
+    std::unique_ptr<LevelLog> m_level_log;
+    // Owns the plot and schedule windows, as their parent: they go with it, and their
+    // teardown touches nothing of what went before.
+    std::unique_ptr<Ulmat> m_window;
+    LevelPlotWindow* m_plot = nullptr;
+    ScheduleWindow* m_schedule_window = nullptr;
+    std::unique_ptr<QtDialogs> m_qt_dialogs;
+    Dialogs* m_dialogs = nullptr;
+    std::unique_ptr<StationSection> m_stations;
+    std::unique_ptr<StationExchangeMenu> m_exchange;
+    std::unique_ptr<LevelRecorder> m_recorder;
     std::unique_ptr<ScheduleWatch> m_schedule_watch;
-    std::unique_ptr<ScheduleWindow> m_schedule_window;
+    std::unique_ptr<ScheduleMenu> m_schedule_menu;
+    std::unique_ptr<RigctlServer> m_rigctl;
 };
 
 } // namespace zorvan

@@ -85,9 +85,9 @@ int run_console(int argc, char** argv, zorvan::CommandLine command)
     zorvan::Console console(loop, command, QCoreApplication::applicationDirPath());
     console.window().show();
     if (command.plot)
-        console.toggle_plot();
+        console.plot_window().toggle();
     if (command.schedule_window)
-        console.toggle_schedule();
+        console.schedule_window().toggle();
     // A window manager activates a new window; without one (a bare X server) the window
     // asks for the focus itself, so the focus shows where Enter goes from the start.
     console.window().activateWindow();

@@ -4,6 +4,7 @@
 #include "console.h"
 #include "qt_event_loop.h"
 #include "receiver_link.h"
+#include "silent_prompter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,7 +34,8 @@ public:
         }
         CommandLine command;
         command.ini_file = ini;
-        made->m_console = std::make_unique<Console>(made->m_loop, command, QCoreApplication::applicationDirPath());
+        made->m_console =
+            std::make_unique<Console>(made->m_loop, command, QCoreApplication::applicationDirPath(), &made->m_dialogs);
         made->m_console->window().show();
         made->m_console->open_port();
         return made;
@@ -57,6 +59,7 @@ private:
 
     QTemporaryDir m_dir;
     QtEventLoop m_loop;
+    SilentDialogs m_dialogs;
     std::unique_ptr<Console> m_console;
 };
 

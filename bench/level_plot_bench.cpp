@@ -125,7 +125,7 @@ int main(int argc, char** argv)
     zorvan::LevelLog log(log_path);
     zorvan::LevelRecorder recorder(receiver.link(), history, utc_now);
     recorder.set_log(&log);
-    SilentPrompter prompter;
+    SilentDialogs prompter;
     zorvan::DialogFileChooser files(nullptr);
     zorvan::LevelPlotWindow plot(history, utc_now, loop, prompter, files);
     plot.findChild<QComboBox*>(QStringLiteral("Zeitraum"))->setCurrentIndex(2);

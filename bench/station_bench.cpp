@@ -196,7 +196,7 @@ int main(int argc, char** argv)
 
     zorvan::VirtualEventLoop loop;
     zorvan::SimulatedSetup sim(loop);
-    SilentPrompter prompter;
+    SilentDialogs prompter;
 
     const auto open_start = Clock::now();
     zorvan::StationStore store;
@@ -207,7 +207,8 @@ int main(int argc, char** argv)
     const double load_ms = milliseconds(Clock::now() - open_start);
     zorvan::Receiver receiver(sim.line, loop);
     zorvan::Ulmat window(receiver);
-    zorvan::StationSection section(window, store, prompter);
+    zorvan::StationSection section(
+        {window, window.panel().stations, receiver.link(), receiver.control(), window.flags(), loop}, store, prompter);
     window.show();
     QApplication::processEvents();
     const double open_ms = milliseconds(Clock::now() - open_start);

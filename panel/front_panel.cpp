@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace zorvan {
@@ -443,11 +445,86 @@ void fit_font(QWidget& widget, const QString& widest)
     widget.setFont(font);
 }
 
-void set_tab_order(QWidget& window, const std::vector<ControlRow>& rows)
+// The controls by name, while the panel is being built.
+class Made {
+public:
+    explicit Made(QWidget& window) : m_window(window) {}
+
+    template <class Widget = QWidget>
+    Widget* control(const char* name) const
+    {
+        auto* widget = m_window.findChild<Widget*>(QString::fromUtf8(name));
+        if (!widget)
+            throw std::logic_error(std::string("front panel lacks control ") + name);
+        return widget;
+    }
+
+    PanelKeys keys(const std::array<const char*, 8>& names) const
+    {
+        PanelKeys keys{};
+        for (std::size_t k = 0; k < names.size(); ++k)
+            keys[k] = control<QPushButton>(names[k]);
+        return keys;
+    }
+
+private:
+    QWidget& m_window;
+};
+
+StationControls station_controls(const Made& made)
+{
+    return {
+        .name = made.control<QLineEdit>("DB_Stationsname"),
+        .frequency = made.control<QLineEdit>("DB_Frequenz"),
+        .mode = made.control<QLineEdit>("DB_MOD"),
+        .bandwidth = made.control<QLineEdit>("DB_BW"),
+        .deldate = made.control<QPushButton>("deldate"),
+        .newdate = made.control<QPushButton>("newdate"),
+        .neu_vom_rx = made.control<QPushButton>("neu_vom_rx"),
+        .suchen = made.control<QPushButton>("suchen"),
+        .db_aktiv = made.control<QPushButton>("DB_AKTIV"),
+        .stationsort = made.control<QPushButton>("stationsort"),
+        .qrgsort = made.control<QPushButton>("QRGsort"),
+        .grid = made.control<QTableView>("Tabelle"),
+        .enter = made.control<QPushButton>("ENTER"),
+    };
+}
+
+FrontPanel front_panel(const Made& made)
+{
+    return {
+        .receiver_frame = made.control<QGroupBox>("Frame10"),
+        .status = {.frequency = made.control<QLabel>("Zorvan_Frequenz_Anzeige"),
+                   .level = made.control<QLabel>("Feldstaerke"),
+                   .peak = made.control<QGroupBox>("Frame2"),
+                   .bar = made.control<QProgressBar>("Feldstaerke_Bar"),
+                   .mode_keys = made.keys(mode_key_names),
+                   .bandwidth_keys = made.keys(bandwidth_key_names)},
+        .qrg = made.control<QLineEdit>("QRG"),
+        .enter = made.control<QPushButton>("ENTER"),
+        .port_switch = made.control<QPushButton>("RS232_switch"),
+        .channel = made.control<QLineEdit>("Channel"),
+        .channel_down = made.control<QPushButton>("CH_MINUS"),
+        .channel_up = made.control<QPushButton>("CH_PLUS"),
+        .store = made.control<QPushButton>("Store"),
+        .call = made.control<QPushButton>("Call"),
+        .call98 = made.control<QPushButton>("Call98"),
+        .call99 = made.control<QPushButton>("Call99"),
+        .step_down = made.control<QPushButton>("down"),
+        .step_up = made.control<QPushButton>("up"),
+        .step = made.control<QComboBox>("Step"),
+        .regelung = made.control<QComboBox>("Regelung"),
+        .column_heads = {made.control<QPushButton>("dummybutton1_0"), made.control<QPushButton>("dummybutton1_1"),
+                         made.control<QPushButton>("dummybutton1_2"), made.control<QPushButton>("dummybutton1_3")},
+        .stations = station_controls(made),
+    };
+}
+
+void set_tab_order(const Made& made, const std::vector<ControlRow>& rows)
 {
     std::vector<std::pair<int, QWidget*>> order;
     for (const auto& row : rows) {
-        auto* widget = window.findChild<QWidget*>(QString::fromUtf8(row.name));
+        auto* widget = made.control(row.name);
         if (row.tab != no_tab && widget->focusPolicy() != Qt::NoFocus)
             order.emplace_back(row.tab, widget);
     }
@@ -458,11 +535,12 @@ void set_tab_order(QWidget& window, const std::vector<ControlRow>& rows)
 
 } // namespace
 
-void build_front_panel(QWidget& window, const ColourSet& colours)
+FrontPanel build_front_panel(QWidget& window, const ColourSet& colours)
 {
+    const Made made(window);
     const auto rows = front_panel_controls();
     for (const auto& row : rows) {
-        QWidget* parent = row.parent ? window.findChild<QWidget*>(QString::fromUtf8(row.parent)) : &window;
+        QWidget* parent = row.parent ? made.control(row.parent) : &window;
         QWidget* widget = make_widget(row, parent);
         widget->setObjectName(QString::fromUtf8(row.name));
         // The panel has no layouts: a control's size is its place on it, fixed, so that a
@@ -477,16 +555,18 @@ void build_front_panel(QWidget& window, const ColourSet& colours)
         set_focus_policy(*widget, row);
         finish_kind(*widget, row);
     }
-    set_tab_order(window, rows);
+    set_tab_order(made, rows);
     for (const auto& [name, text] : widest_texts)
-        fit_font(*window.findChild<QWidget*>(QString::fromUtf8(name)), QString::fromUtf8(text));
+        fit_font(*made.control(name), QString::fromUtf8(text));
 
-    auto* logo = window.findChild<QLabel*>(QStringLiteral("Ulmat"));
+    auto* logo = made.control<QLabel>("Ulmat");
     logo->setFrameStyle(QFrame::Box | QFrame::Plain);
     logo->setPixmap(ulmat_logo(logo->size()));
     // An empty picture: it lies beneath the frames, as a windowless image would.
-    window.findChild<QWidget*>(QStringLiteral("imgSort_1"))->lower();
-    set_button_colour(*window.findChild<QWidget*>(QStringLiteral("RS232_switch")), colours.color_port_closed);
+    made.control("imgSort_1")->lower();
+    const FrontPanel panel = front_panel(made);
+    set_button_colour(*panel.port_switch, colours.color_port_closed);
+    return panel;
 }
 
 } // namespace zorvan

@@ -33,20 +33,26 @@ constexpr std::array named_codes{
     KeyCode{Qt::Key_Delete, 46},
 };
 
-struct CommandKey {
+struct CommandKeyRow {
     int code;
-    const char* control;
+    CommandKey key;
 };
 
+using Group = CommandKey::Group;
+
 constexpr std::array command_keys{
-    CommandKey{49, "zorvan_150HZ"},   CommandKey{50, "Zorvan_400HZ"},   CommandKey{51, "Zorvan_750HZ"},
-    CommandKey{52, "Zorvan_1750HZ"},  CommandKey{53, "Zorvan_3100HZ"},  CommandKey{54, "Zorvan_6000HZ"},
-    CommandKey{55, "Zorvan_USB3K"},   CommandKey{85, "Zorvan_USB3K"},   CommandKey{56, "Zorvan_LSB3K"},
-    CommandKey{76, "Zorvan_LSB3K"},   CommandKey{66, "Zorvan_MOD_Br8"}, CommandKey{74, "Zorvan_MOD_J3"},
-    CommandKey{106, "up"},            CommandKey{107, "CH_PLUS"},       CommandKey{109, "CH_MINUS"},
-    CommandKey{111, "down"},          CommandKey{112, "Zorvan_MOD_A1"}, CommandKey{113, "Zorvan_MOD_A3"},
-    CommandKey{114, "Zorvan_MOD_R3"}, CommandKey{115, "Zorvan_MOD_J3"}, CommandKey{116, "Zorvan_MOD_Br8"},
-    CommandKey{117, "Zorvan_MOD_B8"}, CommandKey{118, "Zorvan_MOD_F0"}, CommandKey{119, "Zorvan_MOD_Fu"},
+    CommandKeyRow{49, {Group::Bandwidth, 1}}, CommandKeyRow{50, {Group::Bandwidth, 2}},
+    CommandKeyRow{51, {Group::Bandwidth, 3}}, CommandKeyRow{52, {Group::Bandwidth, 4}},
+    CommandKeyRow{53, {Group::Bandwidth, 5}}, CommandKeyRow{54, {Group::Bandwidth, 6}},
+    CommandKeyRow{55, {Group::Bandwidth, 7}}, CommandKeyRow{85, {Group::Bandwidth, 7}},
+    CommandKeyRow{56, {Group::Bandwidth, 8}}, CommandKeyRow{76, {Group::Bandwidth, 8}},
+    CommandKeyRow{66, {Group::Mode, 5}},      CommandKeyRow{74, {Group::Mode, 4}},
+    CommandKeyRow{106, {Group::StepUp}},      CommandKeyRow{107, {Group::ChannelUp}},
+    CommandKeyRow{109, {Group::ChannelDown}}, CommandKeyRow{111, {Group::StepDown}},
+    CommandKeyRow{112, {Group::Mode, 1}},     CommandKeyRow{113, {Group::Mode, 2}},
+    CommandKeyRow{114, {Group::Mode, 3}},     CommandKeyRow{115, {Group::Mode, 4}},
+    CommandKeyRow{116, {Group::Mode, 5}},     CommandKeyRow{117, {Group::Mode, 6}},
+    CommandKeyRow{118, {Group::Mode, 7}},     CommandKeyRow{119, {Group::Mode, 8}},
 };
 
 template <std::size_t N>
@@ -100,11 +106,13 @@ int virtual_key_code(const KeyPress& key)
     return code_from_physical_key(key);
 }
 
-const char* command_key_control(int code)
+std::optional<CommandKey> command_key(int code)
 {
     const auto found = std::find_if(command_keys.begin(), command_keys.end(),
-                                    [&](const CommandKey& row) { return row.code == code; });
-    return found == command_keys.end() ? nullptr : found->control;
+                                    [&](const CommandKeyRow& row) { return row.code == code; });
+    if (found == command_keys.end())
+        return std::nullopt;
+    return found->key;
 }
 
 } // namespace zorvan

@@ -4,6 +4,8 @@
 #include <QString>
 #include <Qt>
 
+#include <optional>
+
 namespace zorvan {
 
 // The desktop's virtual key codes that the keyboard handler reads.
@@ -39,7 +41,14 @@ struct KeyPress {
 // the physical key. 0 for a key without a code here.
 int virtual_key_code(const KeyPress& key);
 
-// The control whose Click a command key runs, or nullptr.
-const char* command_key_control(int code);
+// The panel key whose Click a command key runs: a mode or bandwidth key by its digit
+// (1 ... 8), or one of the step and channel keys.
+struct CommandKey {
+    enum class Group { Mode, Bandwidth, StepUp, StepDown, ChannelUp, ChannelDown };
+    Group group;
+    int digit = 0;
+};
+
+std::optional<CommandKey> command_key(int code);
 
 } // namespace zorvan

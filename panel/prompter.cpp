@@ -5,16 +5,28 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace zorvan {
+
+MessageBoxPrompter::MessageBoxPrompter(QWidget* parent, Show show) : m_parent(parent), m_show(std::move(show)) {}
+
+void MessageBoxPrompter::show(QMessageBox& box)
+{
+    if (m_show)
+        m_show(box);
+    else
+        box.exec();
+}
 
 bool MessageBoxPrompter::ask_yes_no(const QString& title, const QString& text, Default default_answer, Icon icon)
 {
     QMessageBox box(icon == Icon::Stop ? QMessageBox::Critical : QMessageBox::Question, title, text,
                     QMessageBox::Yes | QMessageBox::No, m_parent);
     box.setDefaultButton(default_answer == Default::Yes ? QMessageBox::Yes : QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    show(box);
+    return box.standardButton(box.clickedButton()) == QMessageBox::Yes;
 }
 
 int MessageBoxPrompter::ask_choice(const QString& title, const QString& text, const QStringList& answers,
@@ -27,19 +39,21 @@ int MessageBoxPrompter::ask_choice(const QString& title, const QString& text, co
     QPushButton* preset = buttons.at(static_cast<std::size_t>(default_answer));
     box.setDefaultButton(preset);
     box.setEscapeButton(preset);
-    box.exec();
+    show(box);
     const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
     return chosen == buttons.end() ? default_answer : static_cast<int>(chosen - buttons.begin());
 }
 
 void MessageBoxPrompter::report_error(const QString& title, const QString& text)
 {
-    QMessageBox::warning(m_parent, title, text);
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, m_parent);
+    show(box);
 }
 
 void MessageBoxPrompter::inform(const QString& title, const QString& text)
 {
-    QMessageBox::information(m_parent, title, text);
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, m_parent);
+    show(box);
 }
 
 } // namespace zorvan

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QMessageBox;
 class QWidget;
 
 namespace zorvan {
@@ -30,16 +33,24 @@ public:
     virtual void inform(const QString& title, const QString& text) = 0;
 };
 
+// The desktop's message boxes.
 class MessageBoxPrompter : public Prompter {
 public:
-    explicit MessageBoxPrompter(QWidget* parent) : m_parent(parent) {}
+    // Puts the box before the operator and returns once it is answered.
+    using Show = std::function<void(QMessageBox&)>;
+
+    // `show` stands in for the box's own modal loop, for a test that answers the real box.
+    explicit MessageBoxPrompter(QWidget* parent, Show show = {});
     bool ask_yes_no(const QString& title, const QString& text, Default default_answer, Icon icon) override;
     int ask_choice(const QString& title, const QString& text, const QStringList& answers, int default_answer) override;
     void report_error(const QString& title, const QString& text) override;
     void inform(const QString& title, const QString& text) override;
 
 private:
+    void show(QMessageBox& box);
+
     QWidget* m_parent;
+    Show m_show;
 };
 
 } // namespace zorvan

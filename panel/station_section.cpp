@@ -2,18 +2,17 @@
 #include "station_section.h"
 
 #include "event_loop.h"
-#include "front_panel.h"
+#include "operator_focus.h"
 #include "panel_flags.h"
 #include "prompter.h"
 #include "protocol.h"
 #include "qrg_text.h"
+#include "receiver_control.h"
 #include "receiver_link.h"
 #include "station_store.h"
 #include "station_table_model.h"
 #include "twips.h"
-#include "ulmat.h"
 
-#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -24,7 +23,6 @@
 #include <cstdio>
 #include <optional>
 #include <span>
-#include <stdexcept>
 
 namespace zorvan {
 
@@ -63,23 +61,6 @@ constexpr const char* changed_question =
 constexpr const char* deleted_question =
     "Die Station „%1“ hat inzwischen ein anderes Programm gelöscht.\n\nIhre Eingabe als neue Station speichern "
     "oder verwerfen?";
-
-template <class Widget>
-Widget* control(QWidget& window, const char* name)
-{
-    auto* widget = window.findChild<Widget*>(QString::fromUtf8(name));
-    if (!widget)
-        throw std::logic_error(std::string("database section lacks control ") + name);
-    return widget;
-}
-
-// Focus that moves to another application or into a popup (the error message itself)
-// is no focus change to the operator.
-bool operator_focus_change(const QEvent* event)
-{
-    const auto reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
 
 // The receiver tunes from 10 kHz to 30 MHz.
 constexpr double lowest_khz = 10.0;
@@ -122,22 +103,15 @@ void show_text(QLineEdit& box, const QString& text)
 
 } // namespace
 
-StationSection::StationSection(Ulmat& window, StationStore& store, Prompter& prompter)
-    : m_window(window), m_link(window.link()), m_control(window.control()), m_flags(window.flags()), m_store(store), m_prompter(prompter),
-      m_model(new StationTableModel(store, this))
+StationSection::StationSection(const Wiring& wiring, StationStore& store, Prompter& prompter)
+    : m_window(wiring.window), m_link(wiring.link), m_control(wiring.control), m_flags(wiring.flags), m_store(store),
+      m_prompter(prompter), m_model(new StationTableModel(store, this)),
+      m_boxes{wiring.controls.name, wiring.controls.frequency, wiring.controls.mode, wiring.controls.bandwidth},
+      m_watch(wiring.loop.create_timer(file_watch_interval)), m_deldate(wiring.controls.deldate),
+      m_newdate(wiring.controls.newdate), m_neu_vom_rx(wiring.controls.neu_vom_rx), m_suchen(wiring.controls.suchen),
+      m_stationsort(wiring.controls.stationsort), m_qrgsort(wiring.controls.qrgsort),
+      m_db_aktiv(wiring.controls.db_aktiv), m_enter(wiring.controls.enter), m_grid(wiring.controls.grid)
 {
-    m_boxes = {control<QLineEdit>(window, "DB_Stationsname"), control<QLineEdit>(window, "DB_Frequenz"),
-               control<QLineEdit>(window, "DB_MOD"), control<QLineEdit>(window, "DB_BW")};
-    m_deldate = control<QPushButton>(window, "deldate");
-    m_newdate = control<QPushButton>(window, "newdate");
-    m_neu_vom_rx = control<QPushButton>(window, "neu_vom_rx");
-    m_suchen = control<QPushButton>(window, "suchen");
-    m_stationsort = control<QPushButton>(window, "stationsort");
-    m_qrgsort = control<QPushButton>(window, "QRGsort");
-    m_db_aktiv = control<QPushButton>(window, "DB_AKTIV");
-    m_enter = control<QPushButton>(window, "ENTER");
-    m_grid = control<QTableView>(window, "Tabelle");
-    m_watch = m_link.loop().create_timer(file_watch_interval);
     // The damage the open found is told by whoever opened the file.
     m_damage_told = store.is_damaged();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "front_panel.h"
 #include "protocol.h"
 #include "record_query.h"
 
@@ -18,16 +19,17 @@
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QWidget;
 
 namespace zorvan {
 
+class EventLoop;
 class Prompter;
 class ReceiverControl;
 class ReceiverLink;
 class StationStore;
 class StationTableModel;
 class Timer;
-class Ulmat;
 struct PanelFlags;
 struct StoreStatus;
 
@@ -40,7 +42,19 @@ struct StoreStatus;
 class StationSection : public QObject {
     Q_OBJECT
 public:
-    StationSection(Ulmat& window, StationStore& store, Prompter& prompter);
+    // What the section works with besides the list: the window it may keep open, its
+    // controls there, the receiver it reads and tunes, the window's focus flags, and the
+    // loop that paces its look at the file.
+    struct Wiring {
+        QWidget& window;
+        const StationControls& controls;
+        const ReceiverLink& link;
+        ReceiverControl& control;
+        PanelFlags& flags;
+        EventLoop& loop;
+    };
+
+    StationSection(const Wiring& wiring, StationStore& store, Prompter& prompter);
     ~StationSection() override;
     StationSection(const StationSection&) = delete;
     StationSection& operator=(const StationSection&) = delete;
@@ -104,8 +118,8 @@ private:
     bool check_writable();
     void report(const QString& text);
 
-    Ulmat& m_window;
-    ReceiverLink& m_link;
+    QWidget& m_window;
+    const ReceiverLink& m_link;
     ReceiverControl& m_control;
     PanelFlags& m_flags;
     StationStore& m_store;
@@ -119,15 +133,15 @@ private:
     std::unique_ptr<Timer> m_watch;
     bool m_damage_told = false;
     int m_asking = 0;
-    QPushButton* m_deldate = nullptr;
-    QPushButton* m_newdate = nullptr;
-    QPushButton* m_neu_vom_rx = nullptr;
-    QPushButton* m_suchen = nullptr;
-    QPushButton* m_stationsort = nullptr;
-    QPushButton* m_qrgsort = nullptr;
-    QPushButton* m_db_aktiv = nullptr;
-    QPushButton* m_enter = nullptr;
-    QTableView* m_grid = nullptr;
+    QPushButton* m_deldate;
+    QPushButton* m_newdate;
+    QPushButton* m_neu_vom_rx;
+    QPushButton* m_suchen;
+    QPushButton* m_stationsort;
+    QPushButton* m_qrgsort;
+    QPushButton* m_db_aktiv;
+    QPushButton* m_enter;
+    QTableView* m_grid;
 
     // The edit whose failure the operator was last told of, and why.
     struct FailedEdit {

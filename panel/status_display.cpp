@@ -37,7 +37,7 @@ QString level_text(double level)
 
 } // namespace
 
-StatusDisplay::StatusDisplay(const Controls& controls, const ColourSet& colours, EventLoop& loop)
+StatusDisplay::StatusDisplay(const StatusControls& controls, const ColourSet& colours, EventLoop& loop)
     : m_controls(controls), m_colours(colours), m_notify(&QAccessible::updateAccessibility),
       m_loop(loop), m_frame(loop.create_timer(frame_interval))
 {
@@ -52,7 +52,7 @@ void StatusDisplay::show_status(const StatusFrame& frame)
     light_key(m_controls.bandwidth_keys, frame.bandwidth_digit, false);
 }
 
-void StatusDisplay::light_key(const Keys& keys, const QString& digit, bool nine_greys_all)
+void StatusDisplay::light_key(const PanelKeys& keys, const QString& digit, bool nine_greys_all)
 {
     const bool key_digit = digit.size() == 1 && digit[0] >= u'1' && digit[0] <= u'8';
     const bool greys_all = nine_greys_all && digit == QStringLiteral("9");

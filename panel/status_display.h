@@ -3,13 +3,13 @@
 
 #include "colours.h"
 #include "event_loop.h"
+#include "front_panel.h"
 #include "protocol.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -17,10 +17,7 @@
 #include <vector>
 
 class QAccessibleEvent;
-class QGroupBox;
 class QLabel;
-class QProgressBar;
-class QPushButton;
 
 namespace zorvan {
 
@@ -36,19 +33,8 @@ public:
     // The shortest time between two paints of the level widgets (about 30 a second).
     static constexpr std::chrono::milliseconds frame_interval{33};
 
-    using Keys = std::array<QPushButton*, 8>; // in the order of the digits "1" ... "8"
-
-    struct Controls {
-        QLabel* frequency = nullptr; // Zorvan_Frequenz_Anzeige
-        QLabel* level = nullptr;     // Feldstaerke
-        QGroupBox* peak = nullptr;   // Frame2
-        QProgressBar* bar = nullptr; // Feldstaerke_Bar
-        Keys mode_keys{};
-        Keys bandwidth_keys{};
-    };
-
     // The loop paces the paints of the level widgets.
-    StatusDisplay(const Controls& controls, const ColourSet& colours, EventLoop& loop);
+    StatusDisplay(const StatusControls& controls, const ColourSet& colours, EventLoop& loop);
 
     void show_status(const StatusFrame& frame);
     void show_level(double level);
@@ -62,7 +48,7 @@ public:
     void set_accessibility_notifier(AccessibilityNotifier notifier) { m_notify = std::move(notifier); }
 
 private:
-    void light_key(const Keys& keys, const QString& digit, bool nine_greys_all);
+    void light_key(const PanelKeys& keys, const QString& digit, bool nine_greys_all);
     // Shows a new value in a display label and tells a screen reader its name changed.
     void show_value(QLabel& label, const QString& value);
     void show_level_values(double level);
@@ -77,7 +63,7 @@ private:
     void paint_when_due();
     void release_paints();
 
-    Controls m_controls;
+    StatusControls m_controls;
     const ColourSet& m_colours;
     int m_peak_age = 1;
     double m_level = 0.0;

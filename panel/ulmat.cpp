@@ -8,12 +8,12 @@
 #include "key_preview.h"
 #include "key_table.h"
 #include "logo.h"
+#include "operator_focus.h"
 #include "port_switch_face.h"
 #include "twips.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,8 +24,6 @@
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
-#include <stdexcept>
-
 namespace zorvan {
 
 namespace {
@@ -35,14 +33,6 @@ constexpr int client_height_twips = 10560;
 
 // One notch of a mouse wheel, in the eighths of a degree Qt reports.
 constexpr int wheel_notch = 120;
-
-// Focus moves between applications or into a popup are no focus changes to the
-// operator: the entry keeps its flag and its text.
-bool operator_focus_change(const QEvent* event)
-{
-    const auto reason = static_cast<const QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
 
 } // namespace
 
@@ -60,34 +50,18 @@ Ulmat::Ulmat(Receiver& receiver, QWidget* parent)
     setAutoFillBackground(true);
     setFixedSize(px(client_width_twips), px(client_height_twips));
 
-    build_front_panel(*this, m_colours);
-    m_enter = control<QPushButton>("ENTER");
-    m_rs232_switch = control<QPushButton>("RS232_switch");
-    m_qrg = control<QLineEdit>("QRG");
-    m_channel = control<QLineEdit>("Channel");
-    m_step = control<QComboBox>("Step");
-    m_regelung = control<QComboBox>("Regelung");
-    m_level = control<QLabel>("Feldstaerke");
-    m_display = control<QLabel>("Zorvan_Frequenz_Anzeige");
-    m_receiver_frame = control<QGroupBox>("Frame10");
-    m_switch_face = new PortSwitchFace(*m_rs232_switch, m_link, m_colours);
+    m_panel = build_front_panel(*this, m_colours);
+    m_switch_face = new PortSwitchFace(*m_panel.port_switch, m_link, m_colours);
     m_style->apply_beneath(*this);
 
-    StatusDisplay::Controls shown{m_display, m_level,
-                                  control<QGroupBox>("Frame2"), control<QProgressBar>("Feldstaerke_Bar")};
-    for (std::size_t k = 0; k < mode_key_names.size(); ++k) {
-        shown.mode_keys[k] = control<QPushButton>(mode_key_names[k]);
-        shown.bandwidth_keys[k] = control<QPushButton>(bandwidth_key_names[k]);
-    }
-    m_status = std::make_unique<StatusDisplay>(shown, m_colours, m_link.loop());
+    m_status = std::make_unique<StatusDisplay>(m_panel.status, m_colours, m_link.loop());
 
     m_key_preview = new KeyPreview([this](int code) { Ulmat_KeyDown(code); }, this);
     wire_keys();
     wire_entries();
     wire_link();
-    auto* store = control<QPushButton>("Store");
-    store->setFocus();
-    show_default_button(store);
+    m_panel.store->setFocus();
+    show_default_button(m_panel.store);
 }
 
 Ulmat::~Ulmat()
@@ -98,18 +72,9 @@ Ulmat::~Ulmat()
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
-template <class Widget>
-Widget* Ulmat::control(const char* name) const
-{
-    auto* widget = findChild<Widget*>(QString::fromUtf8(name));
-    if (!widget)
-        throw std::logic_error(std::string("front panel lacks control ") + name);
-    return widget;
-}
-
 void Ulmat::show_line_settings(const QString& caption, const QStringList& problems)
 {
-    set_frame_caption(*m_receiver_frame, caption);
+    set_frame_caption(*m_panel.receiver_frame, caption);
     m_settings_problems = problems;
     show_line_state();
 }
@@ -122,56 +87,52 @@ void Ulmat::show_line_state()
     m_switch_face->show_line_words(words);
     QStringList tip = m_settings_problems;
     tip << words;
-    m_receiver_frame->setToolTip(tip.join(u'\n'));
+    m_panel.receiver_frame->setToolTip(tip.join(u'\n'));
 }
 
 void Ulmat::wire_keys()
 {
-    for (std::size_t k = 0; k < mode_key_names.size(); ++k) {
+    for (std::size_t k = 0; k < m_panel.status.mode_keys.size(); ++k) {
         const int digit = static_cast<int>(k) + 1;
-        connect(control<QPushButton>(mode_key_names[k]), &QPushButton::clicked, this,
-                [this, digit] { Zorvan_MOD_Click(digit); });
-        connect(control<QPushButton>(bandwidth_key_names[k]), &QPushButton::clicked, this,
-                [this, digit] { Zorvan_BW_Click(digit); });
+        connect(m_panel.status.mode_keys[k], &QPushButton::clicked, this, [this, digit] { Zorvan_MOD_Click(digit); });
+        connect(m_panel.status.bandwidth_keys[k], &QPushButton::clicked, this, [this, digit] { Zorvan_BW_Click(digit); });
     }
-    connect(control<QPushButton>("up"), &QPushButton::clicked, this, [this] { up_Click(); });
-    connect(control<QPushButton>("down"), &QPushButton::clicked, this, [this] { down_Click(); });
-    connect(control<QPushButton>("Call"), &QPushButton::clicked, this, [this] { Call_Click(); });
-    connect(control<QPushButton>("Store"), &QPushButton::clicked, this, [this] { Store_Click(); });
-    connect(control<QPushButton>("Call98"), &QPushButton::clicked, this,
-            [this] { Call9x_Click(QStringLiteral("98")); });
-    connect(control<QPushButton>("Call99"), &QPushButton::clicked, this,
-            [this] { Call9x_Click(QStringLiteral("99")); });
-    connect(control<QPushButton>("CH_MINUS"), &QPushButton::clicked, this, [this] { CH_MINUS_Click(); });
-    connect(control<QPushButton>("CH_PLUS"), &QPushButton::clicked, this, [this] { CH_PLUS_Click(); });
-    connect(m_enter, &QPushButton::clicked, this, [this] { ENTER_Click(); });
-    connect(m_rs232_switch, &QPushButton::clicked, this, [this] { RS232_switch_Click(); });
-    for (const char* name : {"dummybutton1_0", "dummybutton1_1", "dummybutton1_2", "dummybutton1_3"})
-        connect(control<QPushButton>(name), &QPushButton::clicked, this, [this] { dummybutton1_Click(); });
+    connect(m_panel.step_up, &QPushButton::clicked, this, [this] { up_Click(); });
+    connect(m_panel.step_down, &QPushButton::clicked, this, [this] { down_Click(); });
+    connect(m_panel.call, &QPushButton::clicked, this, [this] { Call_Click(); });
+    connect(m_panel.store, &QPushButton::clicked, this, [this] { Store_Click(); });
+    connect(m_panel.call98, &QPushButton::clicked, this, [this] { Call9x_Click(QStringLiteral("98")); });
+    connect(m_panel.call99, &QPushButton::clicked, this, [this] { Call9x_Click(QStringLiteral("99")); });
+    connect(m_panel.channel_down, &QPushButton::clicked, this, [this] { CH_MINUS_Click(); });
+    connect(m_panel.channel_up, &QPushButton::clicked, this, [this] { CH_PLUS_Click(); });
+    connect(m_panel.enter, &QPushButton::clicked, this, [this] { ENTER_Click(); });
+    connect(m_panel.port_switch, &QPushButton::clicked, this, [this] { RS232_switch_Click(); });
+    for (QPushButton* head : m_panel.column_heads)
+        connect(head, &QPushButton::clicked, this, [this] { dummybutton1_Click(); });
     // Activated, not index changed: choosing an item runs it, even the one already shown,
     // and the program setting the index queues nothing.
-    connect(m_step, &QComboBox::activated, this, [this](int index) { Step_Click(index); });
-    connect(m_regelung, &QComboBox::activated, this, [this](int index) { Regelung_Click(index); });
+    connect(m_panel.step, &QComboBox::activated, this, [this](int index) { Step_Click(index); });
+    connect(m_panel.regelung, &QComboBox::activated, this, [this](int index) { Regelung_Click(index); });
 }
 
 void Ulmat::wire_entries()
 {
-    connect(m_channel, &QLineEdit::textChanged, this, [this] {
-        m_control.note_channel(m_channel->text());
+    connect(m_panel.channel, &QLineEdit::textChanged, this, [this] {
+        m_control.note_channel(m_panel.channel->text());
         Channel_Change();
     });
     // A channel chosen by another client shows in the box without sending the last
     // command again, as a change the operator makes there would.
     connect(&m_control, &ReceiverControl::channel_chosen, this, [this](const QString& channel) {
-        const QSignalBlocker quiet(m_channel);
-        m_channel->setText(channel);
+        const QSignalBlocker quiet(m_panel.channel);
+        m_panel.channel->setText(channel);
     });
-    m_channel->setMaxLength(8);
-    m_channel->installEventFilter(this);
-    m_qrg->installEventFilter(this);
-    m_level->installEventFilter(this);
-    m_receiver_frame->installEventFilter(this);
-    m_display->installEventFilter(this);
+    m_panel.channel->setMaxLength(8);
+    m_panel.channel->installEventFilter(this);
+    m_panel.qrg->installEventFilter(this);
+    m_panel.status.level->installEventFilter(this);
+    m_panel.receiver_frame->installEventFilter(this);
+    m_panel.status.frequency->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { show_default_button(now); });
 }
 
@@ -188,17 +149,17 @@ bool Ulmat::eventFilter(QObject* watched, QEvent* event)
     const auto type = event->type();
     if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && operator_focus_change(event)) {
         const bool in = type == QEvent::FocusIn;
-        if (watched == m_channel)
+        if (watched == m_panel.channel)
             in ? Channel_GotFocus() : Channel_LostFocus();
-        else if (watched == m_qrg)
+        else if (watched == m_panel.qrg)
             in ? QRG_GotFocus() : QRG_LostFocus();
-    } else if (watched == m_level && type == QEvent::MouseButtonRelease) {
+    } else if (watched == m_panel.status.level && type == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && m_level->rect().contains(mouse->position().toPoint()))
+        if (mouse->button() == Qt::LeftButton && m_panel.status.level->rect().contains(mouse->position().toPoint()))
             m_status->Feldstaerke_Click();
-    } else if (watched == m_receiver_frame && type == QEvent::ToolTip) {
+    } else if (watched == m_panel.receiver_frame && type == QEvent::ToolTip) {
         show_line_state();
-    } else if (watched == m_display && type == QEvent::Wheel) {
+    } else if (watched == m_panel.status.frequency && type == QEvent::Wheel) {
         Zorvan_Frequenz_Anzeige_Wheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
         return true;
     }
@@ -213,7 +174,7 @@ void Ulmat::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    m_enter->click();
+    m_panel.enter->click();
     event->accept();
 }
 
@@ -224,7 +185,7 @@ void Ulmat::show_default_button(QWidget* focused)
     if (!focused || !isAncestorOf(focused))
         return;
     auto* button = qobject_cast<QPushButton*>(focused);
-    QPushButton* chosen = button && !button->isCheckable() ? button : m_enter;
+    QPushButton* chosen = button && !button->isCheckable() ? button : m_panel.enter;
     if (chosen == m_default_button)
         return;
     if (m_default_button)
@@ -249,7 +210,7 @@ void Ulmat::showEvent(QShowEvent* event)
     m_key_preview->watch(window()->windowHandle());
 }
 
-void Ulmat::focus_enter() { m_enter->setFocus(Qt::OtherFocusReason); }
+void Ulmat::focus_enter() { m_panel.enter->setFocus(Qt::OtherFocusReason); }
 
 void Ulmat::Zorvan_MOD_Click(int digit)
 {
@@ -279,32 +240,32 @@ void Ulmat::down_Click()
 
 void Ulmat::Step_Click(int index)
 {
-    m_control.set_step(m_step->itemText(index));
+    m_control.set_step(m_panel.step->itemText(index));
     focus_enter();
 }
 
 void Ulmat::Regelung_Click(int index)
 {
-    m_control.set_agc(m_regelung->itemText(index));
+    m_control.set_agc(m_panel.regelung->itemText(index));
     focus_enter();
 }
 
 void Ulmat::Call_Click()
 {
-    m_control.call_channel(m_channel->text());
+    m_control.call_channel(m_panel.channel->text());
     focus_enter();
 }
 
 void Ulmat::Store_Click()
 {
-    m_control.store_channel(m_channel->text());
+    m_control.store_channel(m_panel.channel->text());
     focus_enter();
 }
 
 void Ulmat::Call9x_Click(const QString& channel)
 {
     m_control.restart_watchdog();
-    m_channel->setText(channel);
+    m_panel.channel->setText(channel);
     m_control.call_channel(channel);
     focus_enter();
 }
@@ -313,7 +274,7 @@ void Ulmat::Call9x_Click(const QString& channel)
 std::optional<int> Ulmat::channel_number() const
 {
     bool ok = false;
-    const int number = m_channel->text().trimmed().toInt(&ok);
+    const int number = m_panel.channel->text().trimmed().toInt(&ok);
     return ok ? std::optional<int>(number) : std::nullopt;
 }
 
@@ -332,22 +293,42 @@ void Ulmat::step_channel(int delta)
 {
     m_control.restart_watchdog();
     if (!channel_number())
-        m_channel->setText(QStringLiteral("1"));
+        m_panel.channel->setText(QStringLiteral("1"));
     const int stepped = *channel_number() + delta;
-    m_channel->setText(QString::number(stepped));
+    m_panel.channel->setText(QString::number(stepped));
     if (delta < 0 && stepped <= 0)
-        m_channel->setText(QStringLiteral("99"));
+        m_panel.channel->setText(QStringLiteral("99"));
     if (delta > 0 && stepped >= 100)
-        m_channel->setText(QStringLiteral("1"));
-    m_control.call_channel(m_channel->text());
+        m_panel.channel->setText(QStringLiteral("1"));
+    m_control.call_channel(m_panel.channel->text());
     focus_enter();
+}
+
+QPushButton* Ulmat::command_button(const CommandKey& key) const
+{
+    const auto digit_index = static_cast<std::size_t>(key.digit - 1);
+    switch (key.group) {
+    case CommandKey::Group::Mode:
+        return m_panel.status.mode_keys.at(digit_index);
+    case CommandKey::Group::Bandwidth:
+        return m_panel.status.bandwidth_keys.at(digit_index);
+    case CommandKey::Group::StepUp:
+        return m_panel.step_up;
+    case CommandKey::Group::StepDown:
+        return m_panel.step_down;
+    case CommandKey::Group::ChannelUp:
+        return m_panel.channel_up;
+    case CommandKey::Group::ChannelDown:
+        break;
+    }
+    return m_panel.channel_down;
 }
 
 void Ulmat::ENTER_Click()
 {
-    m_control.tune(m_qrg->text());
+    m_control.tune(m_panel.qrg->text());
     m_control.start_sending();
-    m_qrg->clear();
+    m_panel.qrg->clear();
 }
 
 void Ulmat::RS232_switch_Click()
@@ -364,7 +345,7 @@ void Ulmat::Channel_Change() { m_control.repeat_last(); }
 void Ulmat::Channel_GotFocus()
 {
     m_flags.channel_focus = true;
-    m_channel->clear();
+    m_panel.channel->clear();
 }
 
 void Ulmat::Channel_LostFocus() { m_flags.channel_focus = false; }
@@ -382,17 +363,17 @@ void Ulmat::Ulmat_KeyDown(int key_code)
         return;
     }
     if (key_code == vk::delete_key)
-        control<QPushButton>("deldate")->click();
+        m_panel.stations.deldate->click();
     if (m_flags.qrg_focus || m_flags.db_focus)
         return;
-    if (const char* name = command_key_control(key_code))
-        control<QPushButton>(name)->click();
+    if (const auto key = command_key(key_code))
+        command_button(*key)->click();
     else if (key_code == vk::decimal)
-        m_qrg->setText(m_qrg->text() + u'.');
+        m_panel.qrg->setText(m_panel.qrg->text() + u'.');
     if (m_flags.channel_focus)
         return;
     if (key_code >= vk::numpad0 && key_code <= vk::numpad9)
-        m_qrg->setText(m_qrg->text() + QString::number(key_code - vk::numpad0));
+        m_panel.qrg->setText(m_panel.qrg->text() + QString::number(key_code - vk::numpad0));
 }
 
 } // namespace zorvan

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "colours.h"
+#include "front_panel.h"
+#include "key_table.h"
 #include "panel_flags.h"
 #include "receiver.h"
 #include "status_display.h"
@@ -11,12 +13,6 @@
 
 #include <memory>
 #include <optional>
-
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace zorvan {
 
@@ -39,6 +35,8 @@ public:
     LinkState& link_state() { return m_receiver.state(); }
     PanelFlags& flags() { return m_flags; }
     StatusDisplay& status_display() { return *m_status; }
+    // The controls, for the sections and menus the program wires to them.
+    const FrontPanel& panel() const { return m_panel; }
 
     // Start-up: caption of Frame10, and the settings problems (if any) as its tooltip.
     void show_line_settings(const QString& caption, const QStringList& problems);
@@ -55,9 +53,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    template <class Widget>
-    Widget* control(const char* name) const;
-
     void wire_keys();
     void wire_entries();
     void wire_link();
@@ -67,6 +62,7 @@ private:
     void show_line_state();
     std::optional<int> channel_number() const;
     void step_channel(int delta);
+    QPushButton* command_button(const CommandKey& key) const;
 
     void Zorvan_MOD_Click(int digit);
     void Zorvan_BW_Click(int digit);
@@ -97,18 +93,9 @@ private:
     Receiver& m_receiver;
     ReceiverLink& m_link;
     ReceiverControl& m_control;
+    FrontPanel m_panel;
     std::unique_ptr<StatusDisplay> m_status;
     KeyPreview* m_key_preview = nullptr;
-
-    QPushButton* m_enter = nullptr;
-    QPushButton* m_rs232_switch = nullptr;
-    QLineEdit* m_qrg = nullptr;
-    QLineEdit* m_channel = nullptr;
-    QComboBox* m_step = nullptr;
-    QComboBox* m_regelung = nullptr;
-    QLabel* m_level = nullptr;
-    QLabel* m_display = nullptr;
-    QGroupBox* m_receiver_frame = nullptr;
     PortSwitchFace* m_switch_face = nullptr;
     QStringList m_settings_problems;
     QPushButton* m_default_button = nullptr;

@@ -109,7 +109,9 @@ ConsoleSoak::ConsoleSoak(std::uint32_t seed, const QString& folder)
     const StoreStatus opened = m_store.open(m_path);
     if (!opened.ok)
         fail(QStringLiteral("the station file does not open: %1").arg(opened.message));
-    m_section = std::make_unique<StationSection>(m_window, m_store, m_prompter);
+    const StationSection::Wiring wiring{m_window, m_window.panel().stations, m_receiver.link(),
+                                        m_receiver.control(), m_window.flags(), m_loop};
+    m_section = std::make_unique<StationSection>(wiring, m_store, m_prompter);
     m_stations = std::make_unique<StationWatch>(m_path, m_store, m_window);
 
     m_sim.receiver.set_drifting(true);

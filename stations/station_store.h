@@ -62,6 +62,8 @@ public:
     // happened and that an export to another file saves what can still be read.
     StoreStatus open(const QString& path = default_file_name(), EmptyFile empty = EmptyFile::Refuse);
     bool is_open() const { return m_db.isOpen(); }
+    // The station file, as a whole path: the one open, or the one the last open tried.
+    QString path() const { return m_path; }
     bool is_read_only() const { return !m_read_only_reason.isEmpty() || is_damaged(); }
     // Why the last open failed; empty while the store is open.
     QString open_error() const { return m_open_error; }

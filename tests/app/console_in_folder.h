@@ -3,7 +3,7 @@
 
 #include "command_line.h"
 #include "console.h"
-#include "fake_file_chooser.h"
+#include "fake_dialogs.h"
 #include "virtual_event_loop.h"
 
 #include <QDir>
@@ -43,7 +43,7 @@ protected:
         ini.close();
         command.simulator = true;
         command.ini_file = ini.fileName();
-        console = std::make_unique<Console>(loop, command, m_dir.path(), &files);
+        console = std::make_unique<Console>(loop, command, m_dir.path(), &dialogs);
     }
 
     void start(const QString& ini_text, CommandLine command = {})
@@ -58,8 +58,11 @@ protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
     VirtualEventLoop loop;
-    // Answers the console's file dialogs: cancelled until a test chooses a file.
-    testing::FakeFileChooser files;
+    // Answers the console's dialogs: each question yes, each file dialog cancelled until a
+    // test chooses a file.
+    testing::FakeDialogs dialogs;
+    testing::FakeFileChooser& files = dialogs.files;
+    FakePrompter& prompter = dialogs.prompter;
     std::unique_ptr<Console> console;
 
 private:

@@ -51,7 +51,7 @@ TEST_F(LevelPlotConsoleTest, F9OpensAndClosesThePlotWithoutTouchingTheKeys)
     // From the main window and from the plot window itself.
     QTest::keyClick(console->window().windowHandle(), Qt::Key_F9);
     EXPECT_FALSE(plot.isVisible());
-    console->toggle_plot();
+    console->plot_window().toggle();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
     QTest::keyClick(&plot, Qt::Key_F9);
     EXPECT_FALSE(plot.isVisible());
@@ -75,8 +75,8 @@ TEST_F(LevelPlotConsoleTest, SideWindowsOpenOnTheScreenAndStayWhereTheOperatorPu
         QWidget& window;
         std::function<void()> toggle;
     };
-    for (const Side& side : {Side{console->plot_window(), [this] { console->toggle_plot(); }},
-                             Side{console->schedule_window(), [this] { console->toggle_schedule(); }}}) {
+    for (const Side& side : {Side{console->plot_window(), [this] { console->plot_window().toggle(); }},
+                             Side{console->schedule_window(), [this] { console->schedule_window().toggle(); }}}) {
         SCOPED_TRACE(side.window.windowTitle().toStdString());
         main.move(screen.topLeft());
         side.toggle();

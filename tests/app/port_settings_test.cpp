@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "console.h"
+#include "fake_dialogs.h"
 #include "qt_serial_port.h"
 #include "receiver_link.h"
 #include "panel/qt_printers.h"
@@ -268,7 +269,7 @@ protected:
     {
         CommandLine command;
         command.ini_file = ini;
-        m_console = std::make_unique<Console>(m_loop, command, m_dir.path());
+        m_console = std::make_unique<Console>(m_loop, command, m_dir.path(), &m_dialogs);
         auto* frame = m_console->window().findChild<QGroupBox*>(QStringLiteral("Frame10"));
         if (!frame)
             throw std::logic_error("no Frame10");
@@ -278,6 +279,7 @@ protected:
     QTemporaryDir m_dir;
     const QString m_old_dir = QDir::currentPath();
     VirtualEventLoop m_loop;
+    testing::FakeDialogs m_dialogs;
     std::unique_ptr<Console> m_console;
 };
 

@@ -3,12 +3,9 @@
 #include "link_probe.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTimer>
 
 namespace zorvan {
 namespace {
@@ -34,33 +31,13 @@ protected:
     {
         ScheduleWindow& window = console->schedule_window();
         if (!window.isVisible())
-            console->toggle_schedule();
+            window.toggle();
         auto* list = window.findChild<QTableWidget*>(QStringLiteral("Liste"));
         QStringList names;
         for (int row = 0; row < list->rowCount(); ++row)
             names << list->item(row, 3)->text();
         return names;
     }
-
-    // Message boxes are closed as they come up, their texts kept.
-    void close_message_boxes()
-    {
-        auto* closer = new QTimer(qApp);
-        closer->setInterval(0);
-        QObject::connect(closer, &QTimer::timeout, closer, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                boxes << box->text();
-                box->close();
-            }
-        });
-        closer->start();
-        m_closer.reset(closer);
-    }
-
-    QStringList boxes;
-
-private:
-    std::unique_ptr<QTimer> m_closer;
 };
 
 TEST_F(ScheduleConsoleTest, TheCommandLinesScheduleIsKeptInTheStationFileForTheNextStart)
@@ -84,13 +61,12 @@ TEST_F(ScheduleConsoleTest, TheSettingsFileNamesTheSchedule)
 
 TEST_F(ScheduleConsoleTest, AMissingScheduleIsNamedAndTheConsoleStartsAll)
 {
-    close_message_boxes();
     make(QStringLiteral("[Sendeplan]\nDatei=%1\n").arg(path(QStringLiteral("fehlt.csv"))));
+    EXPECT_TRUE(prompter.errors.isEmpty()) << "told later, not while the console is made";
     console->window().show();
-    for (int i = 0; i < 100 && boxes.isEmpty(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains(QStringLiteral("fehlt.csv"))) << boxes[0].toStdString();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompter.errors.size(), 1);
+    EXPECT_TRUE(prompter.errors[0].contains(QStringLiteral("fehlt.csv"))) << prompter.errors[0].toStdString();
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_TRUE(console->window().isVisible());
     console->open_port();

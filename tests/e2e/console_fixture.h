@@ -4,6 +4,7 @@
 #include "panel/qt_printers.h"
 #include "run_until.h"
 #include "simulated_setup.h"
+#include "station_section.h"
 #include "ulmat.h"
 #include "virtual_event_loop.h"
 #include "window_fixture.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace zorvan {
 
@@ -22,6 +24,15 @@ protected:
     explicit ConsoleTest(InitialCts cts = InitialCts::Held) : sim(loop, cts), receiver(sim.line, loop), window(receiver) {}
 
     QWidget& shown_window() override { return window; }
+
+    // The database section over `store`, wired to the window and the receiver as the
+    // program wires it.
+    std::unique_ptr<StationSection> make_section(StationStore& store, Prompter& prompter)
+    {
+        const StationSection::Wiring wiring{window, window.panel().stations, receiver.link(), receiver.control(),
+                                            window.flags(), loop};
+        return std::make_unique<StationSection>(wiring, store, prompter);
+    }
 
     void click(const char* name) { QTest::mouseClick(get(name), Qt::LeftButton); }
 

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "console_fixture.h"
+#include "fake_file_chooser.h"
 #include "fake_prompter.h"
+#include "file_contents.h"
 #include "schedule_file.h"
+#include "schedule_menu.h"
+#include "schedule_store.h"
 #include "schedule_table.h"
 #include "schedule_watch.h"
 #include "schedule_window.h"
@@ -11,7 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAction>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -87,6 +93,35 @@ protected:
     std::unique_ptr<ScheduleWatch> watch;
     std::unique_ptr<ScheduleWindow> sendeplan;
 };
+
+// The station file lies outside the working folder here: the schedule goes into the one
+// the store has open, and a file that cannot be read leaves the schedule as it was.
+TEST_F(ScheduleTest, TheGridsImportEntryKeepsTheScheduleInTheOpenStationFile)
+{
+    testing::FakeFileChooser files;
+    QTableView& grid = *window.panel().stations.grid;
+    ScheduleMenu menu(grid, store, {table, *watch, *sendeplan}, prompter, files);
+    ASSERT_EQ(grid.actions().size(), 1);
+    QAction* import = grid.actions().front();
+    EXPECT_EQ(import->text(), QStringLiteral("Sendeplan importieren …"));
+
+    files.chosen = testing::write_file(dir.filePath(QStringLiteral("winter.csv")),
+                                       "7310;0000-2400;;D;Radio Winter;G;Eu;;1;;\r\n");
+    import->trigger();
+    EXPECT_EQ(files.asked, QStringLiteral("Sendeplan importieren"));
+    EXPECT_TRUE(sendeplan->isVisible());
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("Radio Winter")});
+    std::vector<ScheduleEntry> kept;
+    ASSERT_TRUE(ScheduleStore(dir.filePath(QStringLiteral("zorvan.mdb"))).load(kept).ok);
+    ASSERT_EQ(kept.size(), 1U);
+    EXPECT_EQ(kept.front().station, QStringLiteral("Radio Winter"));
+
+    files.chosen = dir.filePath(QStringLiteral("fehlt.csv"));
+    import->trigger();
+    ASSERT_EQ(prompter.errors.size(), 1);
+    EXPECT_TRUE(prompter.errors.front().contains(QStringLiteral("fehlt.csv"))) << prompter.errors.front().toStdString();
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("Radio Winter")});
+}
 
 TEST_F(ScheduleTest, AfterAFrameTheDisplayTellsWhoIsOnTheAirThere)
 {

@@ -9,13 +9,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QMessageBox>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,7 +33,7 @@ protected:
             ASSERT_TRUE(writer.append({{QStringLiteral("Weltfunk Berlin"), 9450.0, QStringLiteral("2"), QStringLiteral("6")}}).ok);
         }
         ASSERT_TRUE(store.open(path).ok);
-        section = std::make_unique<StationSection>(window, store, prompter);
+        section = make_section(store, prompter);
         grid = window.findChild<QTableView*>(QStringLiteral("Tabelle"));
         ASSERT_NE(grid, nullptr);
         menu = std::make_unique<StationExchangeMenu>(*grid, store, prompter, files);
@@ -110,31 +107,21 @@ TEST_F(StationExchangeMenuTest, ABadLineAsksWithNoAsTheDefaultAndNoImportsNothin
     EXPECT_TRUE(prompter.errors.isEmpty());
 }
 
-// The desktop's own boxes, not the fake: the question about a partly wrong list carries
-// the question mark, not the stop sign of the delete question.
+// The desktop's own boxes, not the fake, answered where they would go up: the question
+// about a partly wrong list carries the question mark, not the stop sign of the delete
+// question.
 TEST_F(StationExchangeMenuTest, ThePartialImportQuestionShowsTheQuestionIcon)
 {
     menu.reset();
-    MessageBoxPrompter boxes(&window);
+    std::vector<QMessageBox::Icon> shown;
+    // No to the question, OK to the note after it.
+    MessageBoxPrompter boxes(&window, [&](QMessageBox& box) {
+        shown.push_back(box.icon());
+        QAbstractButton* no = box.button(QMessageBox::No);
+        (no ? no : box.button(QMessageBox::Ok))->click();
+    });
     StationExchangeMenu real_menu(*grid, store, boxes, files);
     files.chosen = write_list("Station;QRG;M;B\nRadio Eins;6155;2;6\nRadio Zwei;neun;2;6\n");
-    std::vector<QMessageBox::Icon> shown;
-    // Answers each box as it comes up: No to the question, OK to the note after it.
-    std::function<void()> answer = [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            QTimer::singleShot(1, answer);
-            return;
-        }
-        shown.push_back(box->icon());
-        if (QAbstractButton* no = box->button(QMessageBox::No)) {
-            QTimer::singleShot(0, answer);
-            no->click();
-            return;
-        }
-        box->accept();
-    };
-    QTimer::singleShot(0, answer);
     grid->actions().at(grid->actions().size() - 2)->trigger();
     EXPECT_EQ(shown, (std::vector{QMessageBox::Question, QMessageBox::Information}));
     EXPECT_EQ(grid->model()->rowCount(), 1);

@@ -48,7 +48,7 @@ protected:
             ASSERT_TRUE(writer.append(records).ok);
         }
         ASSERT_TRUE(store.open(path).ok);
-        section = std::make_unique<StationSection>(window, store, prompter);
+        section = make_section(store, prompter);
     }
 
     // What the file holds now, as a fresh start of the console would read it.
@@ -73,7 +73,7 @@ protected:
         for (const QString& row : rows)
             ASSERT_TRUE(raw_sql(QStringLiteral("INSERT INTO zorvantab (Station, QRG, M, B) VALUES (%1)").arg(row)).ok);
         ASSERT_TRUE(store.open(path).ok);
-        section = std::make_unique<StationSection>(window, store, prompter);
+        section = make_section(store, prompter);
     }
 
     // The file's rows as SQL quotes them, so a value's type shows: 9450.125, '9450,5', NULL.
@@ -604,7 +604,7 @@ TEST_F(StationListTest, WithoutAStationFileTheReceiverSideGoesOn)
     garbage.write("no database");
     garbage.close();
     ASSERT_FALSE(store.open(path).ok);
-    section = std::make_unique<StationSection>(window, store, prompter);
+    section = make_section(store, prompter);
     EXPECT_FALSE(grid()->isEnabled());
     EXPECT_TRUE(grid()->toolTip().contains(QStringLiteral("keine Datenbank")));
     EXPECT_FALSE(get<QPushButton>("newdate")->isEnabled());
@@ -701,7 +701,7 @@ TEST_F(StationListTest, AStationFileOfZeroBytesIsOnlyReplacedWhenTheOperatorSays
     EXPECT_EQ(prompter.defaults, std::vector{Prompter::Default::No});
     EXPECT_EQ(prompter.icons, std::vector{Prompter::Icon::Question});
     EXPECT_EQ(QFileInfo(path).size(), 0);
-    section = std::make_unique<StationSection>(window, store, prompter);
+    section = make_section(store, prompter);
     EXPECT_TRUE(box("DB_Stationsname")->placeholderText().contains(QStringLiteral("leer (0 Byte)")));
     EXPECT_TRUE(grid()->toolTip().contains(QStringLiteral("schiefgegangen"))) << grid()->toolTip().toStdString();
     section.reset();
@@ -729,7 +729,7 @@ TEST_F(StationListTest, ADamagedFileTakesNoEditAndSaysHowToSaveTheRest)
     ASSERT_TRUE(file.resize(file.size() - 1000));
     const QByteArray damaged = testing::read_file(path);
     ASSERT_TRUE(store.open(path).ok);
-    section = std::make_unique<StationSection>(window, store, prompter);
+    section = make_section(store, prompter);
     EXPECT_TRUE(box("DB_Stationsname")->isReadOnly());
     click("newdate");
     ASSERT_EQ(prompter.errors.size(), 1);
