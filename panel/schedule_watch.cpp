@@ -15,7 +15,7 @@ constexpr std::chrono::milliseconds one_minute{60'000};
 
 } // namespace
 
-ScheduleWatch::ScheduleWatch(const ScheduleTable& table, ReceiverLink& link, QWidget& display, EventLoop& loop,
+ScheduleWatch::ScheduleWatch(const ScheduleTable& table, const ReceiverLink& link, QWidget& display, EventLoop& loop,
                              UtcClock clock)
     : m_table(table), m_link(link), m_display(display), m_clock(std::move(clock)),
       m_minute(loop.create_timer(one_minute)), m_own_tooltip(display.toolTip()),

@@ -29,7 +29,7 @@ public:
     using UtcClock = std::function<qint64()>; // milliseconds since the epoch
 
     // The minute timer comes from `loop`; `clock` gives the time of day.
-    ScheduleWatch(const ScheduleTable& table, ReceiverLink& link, QWidget& display, EventLoop& loop, UtcClock clock);
+    ScheduleWatch(const ScheduleTable& table, const ReceiverLink& link, QWidget& display, EventLoop& loop, UtcClock clock);
     ~ScheduleWatch() override;
 
     QDateTime now() const;
@@ -53,7 +53,7 @@ private:
     void arm_minute();
 
     const ScheduleTable& m_table;
-    ReceiverLink& m_link;
+    const ReceiverLink& m_link;
     QWidget& m_display;
     UtcClock m_clock;
     std::unique_ptr<Timer> m_minute;

@@ -105,7 +105,7 @@ private:
     void report(const QString& text);
 
     Ulmat& m_window;
-    ReceiverLink& m_link;
+    const ReceiverLink& m_link;
     ReceiverControl& m_control;
     PanelFlags& m_flags;
     StationStore& m_store;

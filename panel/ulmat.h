@@ -34,9 +34,8 @@ public:
     explicit Ulmat(Receiver& receiver, QWidget* parent = nullptr);
     ~Ulmat() override;
 
-    ReceiverLink& link() { return m_receiver.link(); }
+    const ReceiverLink& link() const { return m_receiver.link(); }
     ReceiverControl& control() { return m_receiver.control(); }
-    LinkState& link_state() { return m_receiver.state(); }
     PanelFlags& flags() { return m_flags; }
     StatusDisplay& status_display() { return *m_status; }
 
@@ -95,7 +94,7 @@ private:
     ColourSet m_colours;
     PanelFlags m_flags;
     Receiver& m_receiver;
-    ReceiverLink& m_link;
+    const ReceiverLink& m_link;
     ReceiverControl& m_control;
     std::unique_ptr<StatusDisplay> m_status;
     KeyPreview* m_key_preview = nullptr;

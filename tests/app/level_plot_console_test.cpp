@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "console_in_folder.h"
+#include "link_probe.h"
 
 #include <QLineEdit>
 #include <QScreen>
@@ -44,7 +45,7 @@ TEST_F(LevelPlotConsoleTest, F9OpensAndClosesThePlotWithoutTouchingTheKeys)
     QTest::keyClick(console->window().windowHandle(), Qt::Key_F9);
     EXPECT_TRUE(plot.isVisible());
     EXPECT_EQ(plot.windowTitle(), QStringLiteral("Pegelverlauf"));
-    EXPECT_FALSE(console->receiver().state().command_pending) << "F9 queues no command";
+    EXPECT_FALSE(LinkProbe(console->receiver().link()).command_pending()) << "F9 queues no command";
     EXPECT_TRUE(qrg->text().isEmpty());
 
     // From the main window and from the plot window itself.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "console_in_folder.h"
+#include "link_probe.h"
 
 #include <QAction>
 #include <QApplication>
@@ -130,7 +131,7 @@ TEST_F(ScheduleConsoleTest, F11OpensAndClosesTheScheduleWindow)
     QTest::keyClick(console->window().windowHandle(), Qt::Key_F11);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Sendeplan"));
-    EXPECT_FALSE(console->receiver().state().command_pending) << "F11 queues no command";
+    EXPECT_FALSE(LinkProbe(console->receiver().link()).command_pending()) << "F11 queues no command";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::keyClick(&window, Qt::Key_F11);
     EXPECT_FALSE(window.isVisible());

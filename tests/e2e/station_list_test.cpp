@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "console_fixture.h"
 #include "fake_prompter.h"
+#include "link_probe.h"
 #include "other_program.h"
 #include "prompter.h"
 #include "protocol.h"
@@ -129,7 +130,7 @@ protected:
     }
 
     void leave_box() { get("ENTER")->setFocus(Qt::OtherFocusReason); }
-    LinkState& link_state() { return window.link_state(); }
+    LinkProbe probe() const { return LinkProbe(window.link()); }
 
     // A click into the grid beneath its rows: the list follows the receiver again.
     void click_beneath_the_rows()
@@ -192,7 +193,7 @@ TEST_F(StationListTest, ARowChangeWithThePortClosedSendsNothingButStopsTheListFo
     QTest::keyClick(grid(), Qt::Key_Down);
     EXPECT_EQ(shown_station(), "Radio B");
     EXPECT_FALSE(section->follows_receiver());
-    EXPECT_FALSE(link_state().command_pending);
+    EXPECT_FALSE(probe().command_pending());
     loop.advance(3s);
     EXPECT_TRUE(wire().isEmpty());
 }
@@ -202,7 +203,7 @@ TEST_F(StationListTest, SuchenFindsTheNextStationUpWithoutTuningAndRestoresTheSw
     open_stations({station("Radio C", 7100), station("Radio A", 7000), station("Radio B", 7050)});
     sim.line.on_transmit([](char) {});
     click("RS232_switch");
-    link_state().command_pending = false;
+    ASSERT_TRUE(run_until([this] { return !probe().command_pending() && !probe().transmitting(); }));
     struct Row {
         const char* frequency; // none: before any status frame, read as 0 kHz
         const char* found;
@@ -219,7 +220,7 @@ TEST_F(StationListTest, SuchenFindsTheNextStationUpWithoutTuningAndRestoresTheSw
         EXPECT_EQ(grid_row(), row.row);
         EXPECT_EQ(get<QPushButton>("DB_AKTIV")->text(), "Datenbank aktiv");
         EXPECT_TRUE(get<QPushButton>("DB_AKTIV")->isChecked());
-        EXPECT_FALSE(link_state().command_pending) << "finding a station does not tune to it";
+        EXPECT_FALSE(probe().command_pending()) << "finding a station does not tune to it";
         EXPECT_EQ(QApplication::focusWidget(), grid());
     }
 }
@@ -267,12 +268,12 @@ TEST_F(StationListTest, AStatusFrameWithAFrequencyThatIsNoPlainDecimalLeavesTheL
     ASSERT_EQ(shown_station(), "Radio B");
     click_beneath_the_rows();
     ASSERT_TRUE(section->follows_receiver());
-    link_state().command_pending = false;
+    ASSERT_TRUE(run_until([this] { return !probe().command_pending() && !probe().transmitting(); }));
     hear_frame(QStringLiteral("0009e300"));
     loop.advance(1s);
     EXPECT_EQ(shown_station(), "Radio B");
     EXPECT_EQ(grid_row(), 1);
-    EXPECT_FALSE(link_state().command_pending);
+    EXPECT_FALSE(probe().command_pending());
 }
 
 TEST_F(StationListTest, VomEmpfaengerStoresTheReceiversSettingOnlyOnceItHasOne)

@@ -110,11 +110,9 @@ TEST_F(PanelTest, DisplayAndReadoutAnnounceEachNewValue)
             announced << event->object()->objectName();
     });
     const auto level_reply = [this](const char* reply) {
-        state().Buffer = QString::fromUtf8(reply);
-        window.link().show_FST();
+        window.status_display().show_level(decode_level(QString::fromUtf8(reply)).level);
     };
-    state().Buffer = encode_status(u'2', u'6', u'0', QStringLiteral("09450.00"));
-    window.link().show_FRQ();
+    window.status_display().show_status(decode_status(encode_status(u'2', u'6', u'0', QStringLiteral("09450.00"))));
     level_reply("x31");
     level_reply("x31");
 

@@ -21,7 +21,7 @@ TEST_F(KeyboardTest, AFrequencyKeyedOnTheNumberPadGoesOutWithEnter)
     press(Qt::Key_5, Qt::KeypadModifier);
     EXPECT_EQ(qrg()->text(), QStringLiteral("14.5"));
     press(Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(state().next_command, QStringLiteral("D01f14.5eC01"));
+    EXPECT_EQ(probe().next_command(), QStringLiteral("D01f14.5eC01"));
     EXPECT_EQ(qrg()->text(), QString());
 }
 
@@ -63,7 +63,7 @@ TEST_F(KeyboardTest, CommandKeysRunTheirControlsWhateverTheModifiers)
         get("ENTER")->setFocus();
         settle();
         press(row.key, row.modifiers);
-        EXPECT_EQ(state().next_command, row.command ? QString::fromUtf8(row.command) : earlier);
+        EXPECT_EQ(probe().next_command(), row.command ? QString::fromUtf8(row.command) : earlier);
         EXPECT_EQ(qrg()->text(), QString::fromUtf8(row.qrg));
     }
 }
@@ -102,7 +102,7 @@ TEST_F(KeyboardTest, InTheChannelBoxACommandKeyRunsAndIsTypedThereToo)
     QTest::mouseClick(channel(), Qt::LeftButton);
     settle();
     press(Qt::Key_3);
-    EXPECT_EQ(state().next_command, QStringLiteral("D01b3C01"));
+    EXPECT_EQ(probe().next_command(), QStringLiteral("D01b3C01"));
     EXPECT_EQ(focused(), QStringLiteral("ENTER"));
     EXPECT_EQ(channel()->text(), QStringLiteral("3"));
 
@@ -111,7 +111,7 @@ TEST_F(KeyboardTest, InTheChannelBoxACommandKeyRunsAndIsTypedThereToo)
     settle();
     press(Qt::Key_3, Qt::KeypadModifier);
     EXPECT_EQ(channel()->text(), QStringLiteral("3"));
-    EXPECT_EQ(state().next_command, earlier);
+    EXPECT_EQ(probe().next_command(), earlier);
     EXPECT_EQ(qrg()->text(), QString());
     EXPECT_EQ(focused(), QStringLiteral("Channel"));
 }
@@ -126,8 +126,8 @@ TEST_F(KeyboardTest, InTheFrequencyEntryAndTheStationBoxesKeysOnlyType)
     press(Qt::Key_5, Qt::KeypadModifier);
     press(Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_EQ(qrg()->text(), QStringLiteral("1l5+"));
-    EXPECT_EQ(state().next_command, earlier);
-    EXPECT_FALSE(state().command_pending);
+    EXPECT_EQ(probe().next_command(), earlier);
+    EXPECT_FALSE(probe().command_pending());
 
     press(Qt::Key_Home);
     press(Qt::Key_Delete);
@@ -139,7 +139,7 @@ TEST_F(KeyboardTest, InTheFrequencyEntryAndTheStationBoxesKeysOnlyType)
     window.flags().db_focus = true;
     press(Qt::Key_F2);
     press(Qt::Key_4, Qt::KeypadModifier);
-    EXPECT_EQ(state().next_command, earlier);
+    EXPECT_EQ(probe().next_command(), earlier);
     EXPECT_EQ(qrg()->text(), QStringLiteral("l5+"));
     press(Qt::Key_Delete);
     EXPECT_EQ(deletes.count(), 2);

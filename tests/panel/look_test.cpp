@@ -128,15 +128,24 @@ TEST_P(LookTest, KeyFacesAreFlatInTheTableColours)
 
     QTest::mouseClick(get("RS232_switch"), Qt::LeftButton);
     expect_face("RS232_switch", dark_red);
-    window.link().get_FST();
-    expect_face("RS232_switch", light_grey);
     line.set_cts(true);
     expect_face("RS232_switch", green);
 
-    window.link_state().Buffer = encode_status(u'2', u'6', u'0', QStringLiteral("09450.00"));
-    window.link().show_FRQ();
+    ASSERT_TRUE(run_until([this] { return line.sent_text().endsWith("C01") && !probe().transmitting(); }));
+    line.send(encode_status(u'2', u'6', u'0', QStringLiteral("09450.00")).toLatin1());
+    ASSERT_TRUE(run_until([this] { return window.link().last_frame().has_value(); }));
     expect_face("Zorvan_MOD_A3", green);
     expect_face("Zorvan_MOD_A1", light_grey);
+
+    // CTS falls while a level reading is awaited; the poll that follows finds it gone.
+    ASSERT_TRUE(run_until([this] { return line.sent_text().endsWith("e") && !probe().transmitting(); }));
+    line.set_cts(false);
+    expect_face("RS232_switch", dark_red);
+    line.send("x20");
+    ASSERT_TRUE(run_until([this] { return window.link().last_level().has_value(); }));
+    expect_face("RS232_switch", light_grey);
+    line.set_cts(true);
+    expect_face("RS232_switch", green);
     // The focused key (ENTER, where the port switch left it) keeps its face beside the focus frame.
     expect_face("ENTER", orange);
 }
@@ -331,13 +340,13 @@ TEST_F(PanelTest, AListTurnsWithTheWheelOnlyWhileItHasTheFocus)
         auto* list = get<QComboBox>(c.list);
         turn_wheel(list, -120);
         EXPECT_EQ(list->currentIndex(), -1);
-        EXPECT_FALSE(state().command_pending);
+        EXPECT_FALSE(probe().command_pending());
 
         list->setFocus(Qt::MouseFocusReason);
         turn_wheel(list, -120);
         EXPECT_EQ(list->currentIndex(), 0);
-        EXPECT_EQ(state().next_command, QString::fromUtf8(c.command_after_one_notch_down));
-        EXPECT_TRUE(state().command_pending);
+        EXPECT_EQ(probe().next_command(), QString::fromUtf8(c.command_after_one_notch_down));
+        EXPECT_TRUE(probe().command_pending());
     }
 }
 
@@ -346,15 +355,15 @@ TEST_F(PanelTest, TheWheelOverTheFrequencyDisplayStepsOneStepANotch)
     auto* display = get("Zorvan_Frequenz_Anzeige");
     settle();
     turn_wheel(display, 120);
-    EXPECT_EQ(state().next_command, QStringLiteral("D01+C01"));
-    EXPECT_TRUE(state().command_pending);
+    EXPECT_EQ(probe().next_command(), QStringLiteral("D01+C01"));
+    EXPECT_TRUE(probe().command_pending());
 
     settle();
     turn_wheel(display, -60);
-    EXPECT_FALSE(state().command_pending) << "half a notch is no step yet";
+    EXPECT_FALSE(probe().command_pending()) << "half a notch is no step yet";
     turn_wheel(display, -60);
-    EXPECT_EQ(state().next_command, QStringLiteral("D01-C01"));
-    EXPECT_TRUE(state().command_pending);
+    EXPECT_EQ(probe().next_command(), QStringLiteral("D01-C01"));
+    EXPECT_TRUE(probe().command_pending());
     EXPECT_EQ(focused(), QStringLiteral("ENTER"));
 }
 

@@ -13,12 +13,15 @@ constexpr int silent_ticks = 5;
 
 class PanelCommandsTest : public PanelTest {
 protected:
-    // A command queued earlier, not yet sent, and the watchdog counting silence.
+    // A command queued earlier and sent, and the watchdog counting the closed line's silence.
     void settle()
     {
         PanelTest::settle();
-        state().totman = silent_ticks;
+        loop.advance(std::chrono::seconds(silent_ticks));
+        silent = probe().silence_ticks();
     }
+
+    int silent = 0;
 
     // Picks an item from the open list, as the operator does.
     void choose(QComboBox* list, const QString& item)
@@ -100,10 +103,11 @@ TEST_F(PanelCommandsTest, EachKeyQueuesItsCommandRestartsTheWatchdogAndMovesTheF
         qrg()->setText(QString::fromUtf8(row.qrg));
         settle();
         operate(row.control, row.choice);
-        EXPECT_EQ(state().next_command, row.command ? QString::fromUtf8(row.command) : earlier);
-        EXPECT_EQ(state().command_pending, row.command != nullptr);
-        EXPECT_EQ(state().totman, row.restarts_watchdog ? 0 : silent_ticks);
-        EXPECT_TRUE(window.link().totmann().is_running());
+        EXPECT_EQ(probe().next_command(), row.command ? QString::fromUtf8(row.command) : earlier);
+        EXPECT_EQ(probe().command_pending(), row.command != nullptr);
+        ASSERT_GT(silent, 0);
+        EXPECT_EQ(probe().silence_ticks(), row.restarts_watchdog ? 0 : silent);
+        EXPECT_TRUE(probe().watchdog_running());
         EXPECT_EQ(focused(), QString::fromUtf8(row.focus));
     }
 }
@@ -129,37 +133,37 @@ TEST_F(PanelCommandsTest, ChannelKeysLeaveTheChannelTheyCallInTheBox)
 TEST_F(PanelCommandsTest, EnterSendsTheFrequencyAsTypedAndEmptiesTheEntry)
 {
     qrg()->setText(QStringLiteral("14.5"));
-    state().sende = QStringLiteral("e");
-    ASSERT_FALSE(window.link().senden().is_running());
+    ASSERT_FALSE(probe().transmitting());
+    const QString sending = probe().sending();
     QTest::mouseClick(get("ENTER"), Qt::LeftButton);
-    EXPECT_EQ(state().next_command, QStringLiteral("D01f14.5eC01"));
+    EXPECT_EQ(probe().next_command(), QStringLiteral("D01f14.5eC01"));
     EXPECT_EQ(qrg()->text(), QString());
-    EXPECT_TRUE(window.link().senden().is_running());
-    EXPECT_EQ(state().sende, QStringLiteral("e"));
+    EXPECT_TRUE(probe().transmitting());
+    EXPECT_EQ(probe().sending(), sending);
 }
 
 TEST_F(PanelCommandsTest, AChannelChangeSendsTheLastCommandAgain)
 {
     settle();
     channel()->setText(QStringLiteral("42"));
-    EXPECT_EQ(state().next_command, earlier);
-    EXPECT_TRUE(state().command_pending);
-    EXPECT_EQ(state().totman, 0);
+    EXPECT_EQ(probe().next_command(), earlier);
+    EXPECT_TRUE(probe().command_pending());
+    EXPECT_EQ(probe().silence_ticks(), 0);
 
     // Clicking into the box that holds text empties it, which is a change too.
     settle();
     QTest::mouseClick(channel(), Qt::LeftButton);
     EXPECT_TRUE(window.flags().channel_focus);
     EXPECT_EQ(channel()->text(), QString());
-    EXPECT_EQ(state().next_command, earlier);
-    EXPECT_TRUE(state().command_pending);
+    EXPECT_EQ(probe().next_command(), earlier);
+    EXPECT_TRUE(probe().command_pending());
 
     // Into an empty box: no change, nothing queued.
     QTest::mouseClick(get("Zorvan_MOD_A1"), Qt::LeftButton);
     EXPECT_FALSE(window.flags().channel_focus);
     settle();
     QTest::mouseClick(channel(), Qt::LeftButton);
-    EXPECT_FALSE(state().command_pending);
+    EXPECT_FALSE(probe().command_pending());
 }
 
 TEST_F(PanelCommandsTest, TheFrequencyEntryFlagsItsFocus)
@@ -177,15 +181,15 @@ TEST_F(PanelCommandsTest, AListRunsWhenAnItemIsChosenNotWhenTheProgramSetsIt)
     auto* step = get<QComboBox>("Step");
     settle();
     step->setCurrentIndex(3);
-    EXPECT_FALSE(state().command_pending);
-    EXPECT_EQ(state().next_command, earlier);
+    EXPECT_FALSE(probe().command_pending());
+    EXPECT_EQ(probe().next_command(), earlier);
 
     choose(step, QStringLiteral("0.25"));
-    EXPECT_EQ(state().next_command, QStringLiteral("D01d0.25eC01"));
+    EXPECT_EQ(probe().next_command(), QStringLiteral("D01d0.25eC01"));
     settle();
     choose(step, QStringLiteral("0.25")); // the same item again
-    EXPECT_EQ(state().next_command, QStringLiteral("D01d0.25eC01"));
-    EXPECT_TRUE(state().command_pending);
+    EXPECT_EQ(probe().next_command(), QStringLiteral("D01d0.25eC01"));
+    EXPECT_TRUE(probe().command_pending());
 }
 
 TEST_F(PanelCommandsTest, ThePortSwitchOpensAndClosesTheLineAndShowsItInItsColour)

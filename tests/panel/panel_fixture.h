@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "link_probe.h"
 #include "qt_printers.h"
 #include "simulated_line.h"
 #include "ulmat.h"
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 
 #include <array>
+#include <chrono>
+#include <functional>
 
 namespace zorvan {
 
@@ -28,13 +31,28 @@ protected:
 
     QLineEdit* channel() { return get<QLineEdit>("Channel"); }
     QLineEdit* qrg() { return get<QLineEdit>("QRG"); }
-    LinkState& state() { return window.link_state(); }
+    LinkProbe probe() const { return LinkProbe(window.link()); }
 
-    // A command queued earlier and not yet sent.
+    // A command queued earlier and sent, unanswered, by the watchdog; the line closed again.
     void settle()
     {
-        state().next_command = earlier;
-        state().command_pending = false;
+        receiver.control().switch_port();
+        line.set_cts(true);
+        receiver.control().set_mode(3);
+        loop.advance(std::chrono::milliseconds(2100));
+        line.set_cts(false);
+        receiver.control().switch_port();
+    }
+
+    // Advances a millisecond at a time until `done` holds; false after ten seconds.
+    bool run_until(const std::function<bool()>& done)
+    {
+        for (int ms = 0; ms < 10'000; ++ms) {
+            if (done())
+                return true;
+            loop.advance(std::chrono::milliseconds(1));
+        }
+        return done();
     }
 
     static inline const QString earlier = QStringLiteral("D01m3C01");

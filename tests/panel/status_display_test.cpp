@@ -33,19 +33,17 @@ private:
     QEvent::Type m_type;
 };
 
-// Replies reach the display the way the link hands them over: through its hooks.
+// Replies reach the display decoded, as the link hands them over.
 class StatusDisplayTest : public PanelTest {
 protected:
     void level_reply(const char* reply)
     {
-        window.link_state().Buffer = QString::fromUtf8(reply);
-        window.link().show_FST();
+        window.status_display().show_level(decode_level(QString::fromUtf8(reply)).level);
     }
 
     void status_frame(QChar mode, QChar bandwidth)
     {
-        window.link_state().Buffer = encode_status(mode, bandwidth, u'0', QStringLiteral("09450.00"));
-        window.link().show_FRQ();
+        window.status_display().show_status(decode_status(encode_status(mode, bandwidth, u'0', QStringLiteral("09450.00"))));
     }
 
     QString level_caption() { return get<QLabel>("Feldstaerke")->text(); }

@@ -223,28 +223,28 @@ TEST_F(PanelTest, FocusStartsOnStoreAndEnterClicksIt)
 {
     EXPECT_EQ(focused(), QStringLiteral("Store"));
     press(Qt::Key_Return);
-    EXPECT_EQ(window.link_state().next_command, QStringLiteral("D01seC01"));
-    EXPECT_TRUE(window.link_state().command_pending);
+    EXPECT_EQ(probe().next_command(), QStringLiteral("D01seC01"));
+    EXPECT_TRUE(probe().command_pending());
 }
 
 TEST_F(PanelTest, EnterClicksTheFocusedPushButtonElseTheEnterButton)
 {
     QTest::mouseClick(get("Zorvan_LSB3K"), Qt::LeftButton);
     ASSERT_EQ(focused(), QStringLiteral("Zorvan_LSB3K"));
-    window.link_state().next_command.clear();
+    window.control().set_mode(1);
     press(Qt::Key_Return);
-    EXPECT_EQ(window.link_state().next_command, QStringLiteral("D01b8C01"));
+    EXPECT_EQ(probe().next_command(), QStringLiteral("D01b8C01"));
 
     // A text box, and the check box drawn as a button, leave Enter to ENTER.
     get<QLineEdit>("QRG")->setText(QStringLiteral("7100"));
     get("DB_AKTIV")->setFocus();
     press(Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(window.link_state().next_command, QStringLiteral("D01f7100eC01"));
+    EXPECT_EQ(probe().next_command(), QStringLiteral("D01f7100eC01"));
     EXPECT_TRUE(get<QPushButton>("DB_AKTIV")->isChecked());
 
     get("DB_Stationsname")->setFocus();
     press(Qt::Key_Return);
-    EXPECT_EQ(window.link_state().next_command, QStringLiteral("D01feC01"));
+    EXPECT_EQ(probe().next_command(), QStringLiteral("D01feC01"));
 }
 
 TEST_F(PanelTest, TabWalksTheControlsInTheOrderOfTheirTabNumbers)
@@ -283,13 +283,13 @@ TEST_F(PanelTest, AChannelChosenByAnotherClientShowsWithoutSendingAnything)
     settle();
     window.control().choose_channel(QStringLiteral("12"));
     EXPECT_EQ(get<QLineEdit>("Channel")->text(), QStringLiteral("12"));
-    EXPECT_EQ(state().next_command, earlier);
-    EXPECT_FALSE(state().command_pending);
+    EXPECT_EQ(probe().next_command(), earlier);
+    EXPECT_FALSE(probe().command_pending());
 
     // The operator's own change still counts, and the control knows it.
     get<QLineEdit>("Channel")->setText(QStringLiteral("7"));
     EXPECT_EQ(window.control().channel(), QStringLiteral("7"));
-    EXPECT_TRUE(state().command_pending);
+    EXPECT_TRUE(probe().command_pending());
 }
 
 TEST_F(PanelTest, TheReceiverFrameAndThePortSwitchSayHowTheLineStands)
