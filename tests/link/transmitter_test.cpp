@@ -116,6 +116,7 @@ TEST_F(Transmitter, ClosingMidTextHoldsThePlaceButTheReopenedLineGetsNoneOfIt)
     // it never began: the reopened line only asks for the status, when the watchdog fires.
     line.clear_sent();
     control.switch_port();
+    EXPECT_FALSE(probe.transmitting());
     loop.advance(2100ms);
     EXPECT_EQ(line.sent_text(), QByteArray("C01"));
 }
