@@ -27,6 +27,8 @@ enum class LineState { Closed, Open, Waiting };
 // The poll cycle: level readings alternate with queued commands while the receiver
 // holds CTS; a watchdog restarts a receiver that falls silent. Owns the transmit
 // timer `Senden` and the watchdog `totmann`; everything runs on the window thread.
+// Clients see only what the receiver reported and how the line stands, and change
+// it through ReceiverControl: nothing outside can set the link's state.
 class ReceiverLink : public QObject {
     Q_OBJECT
 public:
@@ -111,7 +113,6 @@ private:
     void on_serial_event(SerialEvent event);
     void senden_tick();
     void totmann_tick();
-
 
     void set_switch_colour(SwitchColour colour);
     void set_line_state(LineState state);
