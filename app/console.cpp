@@ -37,7 +37,8 @@ Console::Console(EventLoop& loop, const CommandLine& command, const QString& exe
     SerialPort& port = make_port(loop, command, settings);
     m_receiver = std::make_unique<Receiver>(port, loop);
     m_window = std::make_unique<Ulmat>(*m_receiver);
-    m_port_settings = load_port_settings(port, m_receiver->link().senden(), settings);
+    m_port_settings = load_port_settings(port, ReceiverLink::design_send_interval, settings);
+    m_receiver->control().set_send_interval(m_port_settings.send_interval);
     m_window->show_line_settings(m_port_settings.caption, m_port_settings.problems);
     report_problems(m_port_settings.problems);
     log_line_changes();
@@ -146,7 +147,7 @@ void Console::start_rigctl(EventLoop& loop, const CommandLine& command, const Se
 
 void Console::log_line_changes()
 {
-    ReceiverLink& link = m_receiver->link();
+    const ReceiverLink& link = m_receiver->link();
     QObject::connect(&link, &ReceiverLink::line_state_changed, &link, [&link] {
         const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODate);
         std::fprintf(stderr, "%s zorvan-console: %s\n", qPrintable(stamp), qPrintable(link.line_words()));

@@ -28,14 +28,11 @@ int check_settings(const zorvan::CommandLine& command)
     if (ini.error().isEmpty())
         std::fprintf(stderr, "zorvan-console: Einstellungen aus %s%s\n", qPrintable(ini.path()),
                      QFileInfo::exists(ini.path()) ? "" : " (nicht vorhanden)");
-    zorvan::QtEventLoop loop;
     zorvan::QtSerialPort port;
     const QString device = ini.read_or_empty(QStringLiteral("RS232"), QStringLiteral("Device"));
     if (!device.isEmpty())
         port.set_device_path(device);
-    zorvan::LinkState state;
-    zorvan::ReceiverLink link(state, port, loop);
-    const auto settings = zorvan::load_port_settings(port, link.senden(), ini);
+    const auto settings = zorvan::load_port_settings(port, zorvan::ReceiverLink::design_send_interval, ini);
     std::printf("%s\n", qPrintable(settings.caption));
     for (const QString& problem : settings.problems)
         std::fprintf(stderr, "zorvan-console: %s\n", qPrintable(problem));

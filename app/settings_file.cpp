@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings_file.h"
 
-#include "event_loop.h"
 #include "serial_port.h"
 
 #include <QDir>
@@ -60,7 +59,8 @@ QString problem(const QString& file, const QString& key, const std::optional<QSt
     return QStringLiteral("%1: [%2] %3=%4 ist ungültig, es gilt %5").arg(file, line_section, key, *value, kept);
 }
 
-QStringList apply_line_settings(SerialPort& port, Timer& senden, const SettingsFile& settings)
+QStringList apply_line_settings(SerialPort& port, std::chrono::milliseconds& send_interval,
+                                const SettingsFile& settings)
 {
     QStringList problems;
     const QString& file = settings.path();
@@ -84,9 +84,9 @@ QStringList apply_line_settings(SerialPort& port, Timer& senden, const SettingsF
     bool interval_ok = false;
     const int interval_ms = interval.value_or(QString()).toInt(&interval_ok);
     if (interval_ok && interval_ms > 0)
-        senden.set_interval(std::chrono::milliseconds(interval_ms));
+        send_interval = std::chrono::milliseconds(interval_ms);
     else
-        problems << problem(file, QStringLiteral("Interval"), interval, QString::number(senden.interval().count()));
+        problems << problem(file, QStringLiteral("Interval"), interval, QString::number(send_interval.count()));
     return problems;
 }
 
@@ -199,14 +199,15 @@ QString SettingsFile::read_or_empty(const QString& section, const QString& key) 
     return read_setting(section, key).value_or(QString());
 }
 
-PortSettings load_port_settings(SerialPort& port, Timer& senden, const SettingsFile& settings)
+PortSettings load_port_settings(SerialPort& port, std::chrono::milliseconds send_interval,
+                                const SettingsFile& settings)
 {
     const QStringList problems = settings.error().isEmpty()
-        ? apply_line_settings(port, senden, settings)
+        ? apply_line_settings(port, send_interval, settings)
         : QStringList{settings.error() + QStringLiteral("; es gelten die voreingestellten Werte")};
     return {QStringLiteral("Zorvan %1 %2, TX-Intervall %3ms")
-                .arg(port.line_name(), port.settings(), QString::number(senden.interval().count())),
-            problems};
+                .arg(port.line_name(), port.settings(), QString::number(send_interval.count())),
+            problems, send_interval};
 }
 
 } // namespace zorvan

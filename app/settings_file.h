@@ -4,13 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
 namespace zorvan {
 
 class SerialPort;
-class Timer;
 
 // Where the settings file lies: beside the program, whatever the working directory.
 QString ini_path(const QString& executable_dir);
@@ -73,12 +73,15 @@ private:
 struct PortSettings {
     QString caption;      // "Zorvan COM1 2400,e,7,2, TX-Intervall 10ms"
     QStringList problems; // one line for each setting that could not be used
+    std::chrono::milliseconds send_interval{}; // the transmitter's pacing, for the caller to apply
 };
 
-// Applies "Baudrate", "COMMPORT" and "Interval" of section "RS232" to the port and the
-// transmit timer. A setting that is missing or unusable keeps the value in force and is
-// named in `problems`; a file that could not be read keeps them all and is named once.
-// The caption is read back from what the port and timer hold.
-PortSettings load_port_settings(SerialPort& port, Timer& senden, const SettingsFile& settings);
+// Applies "Baudrate" and "COMMPORT" of section "RS232" to the port and reads "Interval",
+// the transmitter's pacing, over `send_interval`, the pacing in force. A setting that is
+// missing or unusable keeps the value in force and is named in `problems`; a file that
+// could not be read keeps them all and is named once. The caption is read back from
+// what the port holds and the pacing returned.
+PortSettings load_port_settings(SerialPort& port, std::chrono::milliseconds send_interval,
+                                const SettingsFile& settings);
 
 } // namespace zorvan

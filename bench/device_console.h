@@ -41,7 +41,7 @@ public:
         return made;
     }
 
-    ReceiverLink& link() { return m_console->receiver().link(); }
+    const ReceiverLink& link() const { return m_console->receiver().link(); }
     EventLoop& loop() { return m_loop; }
 
 private:

@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     zorvan::SimulatedSetup sim(loop);
     sim.receiver.set_drifting(true);
     zorvan::Receiver receiver(sim.line, loop);
-    receiver.link().rs232_switch_click();
+    receiver.control().switch_port();
     run_for(3000);
     if (!receiver.link().last_frame()) {
         std::fprintf(stderr, "level_plot_bench: the receiver never answered\n");

@@ -153,7 +153,7 @@ private:
     double m_wall = 0;
 };
 
-int run(zorvan::ReceiverLink& link, const Options& options)
+int run(const zorvan::ReceiverLink& link, const Options& options)
 {
     Meter meter(options);
     QObject::connect(&link, &zorvan::ReceiverLink::level_read, &meter, [&meter] { meter.reading(); });
@@ -173,7 +173,7 @@ int run_link(const Options& options)
     port.set_device_path(options.device);
     // The link paces at its design interval, the same 10 ms the console's settings give.
     zorvan::Receiver receiver(port, loop);
-    receiver.link().rs232_switch_click();
+    receiver.control().switch_port();
     return run(receiver.link(), options);
 }
 

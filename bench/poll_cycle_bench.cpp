@@ -25,9 +25,9 @@
 
 #include "device_console.h"
 #include "display_setup.h"
-#include "link_state.h"
 #include "qt_event_loop.h"
 #include "qt_serial_port.h"
+#include "receiver.h"
 #include "receiver_link.h"
 #include "simulated_setup.h"
 
@@ -245,7 +245,7 @@ private:
 };
 
 // Runs the link until the meter ends the run, or gives up when the cycle never gets going.
-std::optional<Result> measure(zorvan::ReceiverLink& link, zorvan::EventLoop& loop, std::chrono::seconds length)
+std::optional<Result> measure(const zorvan::ReceiverLink& link, zorvan::EventLoop& loop, std::chrono::seconds length)
 {
     Meter meter(loop, length);
     const auto reading = QObject::connect(&link, &zorvan::ReceiverLink::level_read, [&meter] { meter.reading(); });
@@ -313,13 +313,12 @@ int run_in_process(std::chrono::seconds length, milliseconds reply_latency)
     sim.receiver.set_reply_latency(reply_latency);
     if (!sim.line.set_settings(line_settings))
         return 1;
-    zorvan::LinkState state;
-    zorvan::ReceiverLink link{state, sim.line, loop};
-    link.senden().set_interval(pacing);
-    link.rs232_switch_click();
+    zorvan::Receiver receiver{sim.line, loop};
+    receiver.control().set_send_interval(pacing);
+    receiver.control().switch_port();
     sim.line.set_cts(true);
 
-    const auto result = measure(link, loop, length);
+    const auto result = measure(receiver.link(), loop, length);
     if (!result) {
         std::fprintf(stderr, "poll_cycle_bench: the poll cycle did not run\n");
         return 1;
@@ -422,7 +421,7 @@ QString start_simulator(Simulator& simulator, const Bound& bound)
 }
 
 // Measures the link and prints the figures; `mode` names the run with its device.
-int measure_and_report(zorvan::ReceiverLink& link, zorvan::EventLoop& loop, std::chrono::seconds length,
+int measure_and_report(const zorvan::ReceiverLink& link, zorvan::EventLoop& loop, std::chrono::seconds length,
                        const Bound& bound, const QString& mode, const QString& device)
 {
     const auto result = measure(link, loop, length);
@@ -472,16 +471,15 @@ int run_over_pty(std::chrono::seconds length, const QString& device, const Bound
     port.set_device_path(device);
     if (!port.set_settings(line_settings))
         return 1;
-    zorvan::LinkState state;
-    zorvan::ReceiverLink link{state, port, loop};
-    link.senden().set_interval(pacing);
-    link.rs232_switch_click();
+    zorvan::Receiver receiver{port, loop};
+    receiver.control().set_send_interval(pacing);
+    receiver.control().switch_port();
     if (!port.is_open()) {
         std::fprintf(stderr, "poll_cycle_bench: cannot open %s\n", qPrintable(device));
         return 1;
     }
     return measure_and_report(
-        link, loop, length, bound,
+        receiver.link(), loop, length, bound,
         QStringLiteral("pty (zorvan-sim as a child process on %1, console over QSerialPort)").arg(device), device);
 }
 

@@ -37,7 +37,7 @@ struct Span {
 
 // Level readings and CPU over `seconds` of whatever `during` starts meanwhile.
 template <class During>
-Span measure(ReceiverLink& link, int seconds, During during, int who = RUSAGE_SELF)
+Span measure(const ReceiverLink& link, int seconds, During during, int who = RUSAGE_SELF)
 {
     int readings = 0;
     const auto counting = QObject::connect(&link, &ReceiverLink::level_read, [&] { ++readings; });

@@ -10,11 +10,11 @@
 //
 // Usage: reconnect_bench [PULLS] [WAIT_SECONDS]   (20 and 2 by default)
 
-#include "link_state.h"
+#include "link_probe.h"
 #include "pty_receiver.h"
 #include "qt_event_loop.h"
 #include "qt_serial_port.h"
-#include "receiver_link.h"
+#include "receiver.h"
 #include "simulated_receiver.h"
 
 #include <QCoreApplication>
@@ -96,11 +96,11 @@ int main(int argc, char** argv)
 
     zorvan::QtSerialPort port;
     port.set_device_path(stable);
-    zorvan::LinkState state;
-    zorvan::ReceiverLink link(state, port, loop);
+    zorvan::Receiver console(port, loop);
+    const zorvan::ReceiverLink& link = console.link();
     int levels = 0;
     QObject::connect(&link, &zorvan::ReceiverLink::level_read, [&] { ++levels; });
-    link.rs232_switch_click();
+    console.control().switch_port();
     if (wait_until(loop, [&] { return levels > 0; }, 10s) < 0) {
         std::fprintf(stderr, "reconnect_bench: no level reply at the start\n");
         return 1;
@@ -115,7 +115,7 @@ int main(int argc, char** argv)
         if (took < 0) {
             std::fprintf(stderr, "reconnect_bench: pull %d was not noticed: %s, port %s, sending \"%s\"\n",
                          pull + 1, qPrintable(link.line_words()), port.is_open() ? "open" : "closed",
-                         qPrintable(state.sende));
+                         qPrintable(zorvan::LinkProbe(link).sending()));
             return 1;
         }
         noticed.push_back(took);
@@ -138,7 +138,7 @@ int main(int argc, char** argv)
         const double returned = wait_until(loop, [&] { return levels > before; }, 10s);
         if (returned < 0) {
             std::fprintf(stderr, "reconnect_bench: pull %d did not come back: %s, %s\n", pull + 1,
-                         qPrintable(link.line_words()), qPrintable(state.sende));
+                         qPrintable(link.line_words()), qPrintable(zorvan::LinkProbe(link).sending()));
             return 1;
         }
         back.push_back(returned);

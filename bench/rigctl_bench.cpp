@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "rigctl_bench: %s\n", qPrintable(error));
         return 1;
     }
-    receiver.link().rs232_switch_click();
+    receiver.control().switch_port();
     run_for(3000);
     if (!receiver.link().last_frame()) {
         std::fprintf(stderr, "rigctl_bench: the receiver never answered\n");

@@ -121,7 +121,7 @@ int main(int argc, char** argv)
     zorvan::ScheduleWatch watch(table, receiver.link(), display, loop, [&] { return evening + loop.now() / 1ms; });
     QObject::connect(&receiver.link(), &zorvan::ReceiverLink::status_decoded,
                      [&] { lookups.push_back(milliseconds(Clock::now() - frame_in)); });
-    receiver.link().rs232_switch_click();
+    receiver.control().switch_port();
     std::uniform_int_distribution<int> channel(lowest_khz / 5, highest_khz / 5);
     std::size_t shown = 0;
     while (lookups.size() < static_cast<std::size_t>(frame_count)) {

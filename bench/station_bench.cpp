@@ -11,8 +11,7 @@
 // most 0.5 s, locate at most 1 ms (first one 50 ms), a frame after an edit at most 1 ms
 // (100,000) or 2 ms (1,000,000), the first name sort 0.5 s, at most 100 MB.
 
-#include "protocol.h"
-#include "receiver_link.h"
+#include "receiver.h"
 #include "silent_prompter.h"
 #include "simulated_setup.h"
 #include "station_section.h"
@@ -36,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -80,11 +80,6 @@ bool make_station_file(const QString& path, int station_count, std::mt19937& ran
     return ok;
 }
 
-QString frame_at(double khz)
-{
-    return zorvan::encode_status(u'2', u'6', u'0', QStringLiteral("%1").arg(khz, 8, 'f', 2, QChar(u'0')));
-}
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -99,30 +94,77 @@ void click_into_grid(QWidget& window)
     QCoreApplication::sendEvent(grid->viewport(), &release);
 }
 
+// The console over the simulated line to the simulated receiver, in virtual time.
+class FrameDriver {
+public:
+    FrameDriver(zorvan::VirtualEventLoop& loop, zorvan::SimulatedSetup& sim, zorvan::Receiver& receiver)
+        : m_loop(loop), m_sim(sim), m_receiver(receiver)
+    {
+        QObject::connect(&receiver.link(), &zorvan::ReceiverLink::status_decoded, [this] { ++m_frames; });
+    }
+
+    // Opens the port; the wall time of the step that handled the receiver's first frame.
+    std::optional<double> open()
+    {
+        m_receiver.control().switch_port();
+        return wait_for_frame();
+    }
+
+    // The receiver is tuned to `khz` and the console asks for its status again; the wall
+    // time of the step that handled the frame (its locate, its display and the pause after).
+    std::optional<double> frame_at(double khz)
+    {
+        if (!m_sim.receiver.set_frequency_khz(khz))
+            return std::nullopt;
+        m_receiver.control().repeat_last();
+        return wait_for_frame();
+    }
+
+private:
+    std::optional<double> wait_for_frame()
+    {
+        const int seen = m_frames;
+        for (int step = 0; step < frame_wait_steps; ++step) {
+            const auto start = Clock::now();
+            m_loop.advance(std::chrono::milliseconds(1));
+            if (m_frames != seen)
+                return milliseconds(Clock::now() - start);
+        }
+        return std::nullopt;
+    }
+
+    static constexpr int frame_wait_steps = 10'000;
+
+    zorvan::VirtualEventLoop& m_loop;
+    zorvan::SimulatedSetup& m_sim;
+    zorvan::Receiver& m_receiver;
+    int m_frames = 0;
+};
+
 // Each frame is handled as the link handles it; with `follow` the list locates it,
-// else the list stays where a move in it left it.
-std::vector<double> handle_frames(zorvan::Ulmat& window, std::mt19937& random, bool follow)
+// else the list stays where a move in it left it. Empty when a frame does not come.
+std::vector<double> handle_frames(zorvan::Ulmat& window, FrameDriver& frames, std::mt19937& random, bool follow)
 {
-    zorvan::ReceiverLink& link = window.link();
     std::uniform_real_distribution<double> khz(lowest_khz, highest_khz);
     std::vector<double> times;
     times.reserve(frame_count);
     for (int i = 0; i < frame_count; ++i) {
-        link.state().Buffer = frame_at(khz(random));
+        const double at = khz(random);
         if (follow)
             click_into_grid(window);
-        const auto start = Clock::now();
-        link.show_FRQ();
-        times.push_back(milliseconds(Clock::now() - start));
+        const auto took = frames.frame_at(at);
+        if (!took)
+            return {};
+        times.push_back(*took);
     }
     return times;
 }
 
 // Each edit moves a record to another frequency and writes it to the file; the status
 // frame that follows has the list follow the receiver.
-std::vector<double> frames_after_edits(zorvan::Ulmat& window, zorvan::StationStore& store, std::mt19937& random)
+std::vector<double> frames_after_edits(zorvan::Ulmat& window, FrameDriver& frames, zorvan::StationStore& store,
+                                       std::mt19937& random)
 {
-    zorvan::ReceiverLink& link = window.link();
     std::uniform_real_distribution<double> khz(lowest_khz, highest_khz);
     std::uniform_int_distribution<int> row(0, store.size() - 1);
     std::vector<double> times;
@@ -134,11 +176,11 @@ std::vector<double> frames_after_edits(zorvan::Ulmat& window, zorvan::StationSto
             return {};
         // The edit boxes show what the file holds again, so the list follows the frame.
         store.go_to_position(0);
-        link.state().Buffer = frame_at(khz(random));
         click_into_grid(window);
-        const auto start = Clock::now();
-        link.show_FRQ();
-        times.push_back(milliseconds(Clock::now() - start));
+        const auto took = frames.frame_at(khz(random));
+        if (!took)
+            return {};
+        times.push_back(*took);
     }
     return times;
 }
@@ -216,22 +258,29 @@ int main(int argc, char** argv)
     const double shown_mib = resident_mib();
 
     // The first frame also sorts the list by frequency, from the table's own order.
-    window.link().state().Buffer = frame_at(9450.0);
-    const auto first_start = Clock::now();
-    window.link().show_FRQ();
-    const double first_locate_ms = milliseconds(Clock::now() - first_start);
+    FrameDriver frames(loop, sim, receiver);
+    const auto first = frames.open();
+    if (!first) {
+        std::fprintf(stderr, "the receiver did not answer\n");
+        return 1;
+    }
+    const double first_locate_ms = *first;
     store.go_to_position(store.position() == 0 ? 1 : 0);
-    const auto baseline = handle_frames(window, random, false);
-    const auto following = handle_frames(window, random, true);
+    const auto baseline = handle_frames(window, frames, random, false);
+    const auto following = handle_frames(window, frames, random, true);
+    if (baseline.empty() || following.empty()) {
+        std::fprintf(stderr, "a status frame did not come\n");
+        return 1;
+    }
     const double locate_ms = median(following) - median(baseline);
 
     const auto repaint_start = Clock::now();
     QApplication::processEvents();
     const double repaint_ms = milliseconds(Clock::now() - repaint_start);
 
-    const auto edits = frames_after_edits(window, store, random);
+    const auto edits = frames_after_edits(window, frames, store, random);
     if (edits.empty()) {
-        std::fprintf(stderr, "could not write an edit\n");
+        std::fprintf(stderr, "could not write an edit or have its frame\n");
         return 1;
     }
     const double edit_goal_ms = station_count > default_station_count ? 2.0 : 1.0;

@@ -90,17 +90,16 @@ void check_port_settings(const zorvan::SettingsFile& settings)
 {
     zorvan::VirtualEventLoop loop;
     zorvan::SimulatedLine line(loop);
-    const auto senden = loop.create_timer(std::chrono::milliseconds(10));
-    const zorvan::PortSettings applied = zorvan::load_port_settings(line, *senden, settings);
+    const zorvan::PortSettings applied = zorvan::load_port_settings(line, std::chrono::milliseconds(10), settings);
 
     check(applied.caption
               == QStringLiteral("Zorvan %1 %2, TX-Intervall %3ms")
-                     .arg(line.line_name(), line.settings(), QString::number(senden->interval().count())),
+                     .arg(line.line_name(), line.settings(), QString::number(applied.send_interval.count())),
           "the caption says what the line and the transmitter hold");
     const Expected expected = expected_from(settings, loop);
     check(line.settings() == expected.line_settings, "the line takes a usable baud rate and keeps its own otherwise");
     check(line.port_number() == expected.port_number, "the port takes a usable number and keeps its own otherwise");
-    check(senden->interval() == expected.interval, "the transmitter takes a usable interval and keeps its own otherwise");
+    check(applied.send_interval == expected.interval, "the transmitter takes a usable interval and keeps its own otherwise");
     check(applied.problems.size() == expected.problems, "each setting that cannot be used is named once");
 }
 

@@ -14,7 +14,7 @@ char digit_of(const QString& digit) { return digit.isEmpty() ? char{0} : digit.f
 
 } // namespace
 
-LevelRecorder::LevelRecorder(ReceiverLink& link, LevelHistory& history, UtcClock clock)
+LevelRecorder::LevelRecorder(const ReceiverLink& link, LevelHistory& history, UtcClock clock)
     : m_link(link), m_history(history), m_clock(std::move(clock))
 {
     connect(&m_link, &ReceiverLink::level_read, this, [this](double level) { record(level); });

@@ -21,14 +21,14 @@ class LevelRecorder : public QObject {
 public:
     using UtcClock = std::function<qint64()>; // milliseconds since the epoch
 
-    LevelRecorder(ReceiverLink& link, LevelHistory& history, UtcClock clock);
+    LevelRecorder(const ReceiverLink& link, LevelHistory& history, UtcClock clock);
 
     void set_log(LevelLog* log) { m_log = log; }
 
 private:
     void record(double level);
 
-    ReceiverLink& m_link;
+    const ReceiverLink& m_link;
     LevelHistory& m_history;
     UtcClock m_clock;
     LevelLog* m_log = nullptr;

@@ -21,6 +21,8 @@ public:
     bool command_pending() const { return m_link.m_state.command_pending; }
     // Watchdog ticks since the silence count was last restarted.
     int silence_ticks() const { return m_link.m_state.totman; }
+    // All that was read at the receiver's last reply.
+    QString last_read() const { return m_link.m_state.Buffer; }
     // The text still going out, character by character, and the transmitter's pacing.
     QString sending() const { return m_link.m_state.sende; }
     bool transmitting() const { return m_link.m_senden->is_running(); }

@@ -74,6 +74,8 @@ StatusFrame decode_status(const QString& frame)
     StatusFrame decoded;
     decoded.mode_digit = body.mid(0, 1);
     decoded.bandwidth_digit = body.mid(1, 1);
+    if (body.size() > 2)
+        decoded.status_character = body[2];
     const QString frequency = body.mid(3, 8);
     decoded.frequency_hz = frequency_hz_of(frequency);
     decoded.frequency_blank = frequency.trimmed().isEmpty();

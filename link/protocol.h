@@ -13,6 +13,7 @@ namespace zorvan {
 struct StatusFrame {
     QString mode_digit;      // one character, empty when the frame is too short
     QString bandwidth_digit;
+    QChar status_character; // the third character, shown only; null when the frame is too short
     QString display_text;
     // The frequency field as a plain decimal of kHz, in Hz; empty for any other text.
     std::optional<qint64> frequency_hz;

@@ -50,6 +50,7 @@ void ReceiverControl::choose_channel(const QString& channel)
 void ReceiverControl::restart_watchdog() { m_link.restart_watchdog(); }
 void ReceiverControl::start_sending() { m_link.start_senden(); }
 void ReceiverControl::switch_port() { m_link.rs232_switch_click(); }
+void ReceiverControl::set_send_interval(std::chrono::milliseconds interval) { m_link.set_send_interval(interval); }
 
 void ReceiverControl::repeat_last()
 {

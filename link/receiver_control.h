@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+
 namespace zorvan {
 
 class ReceiverLink;
@@ -41,6 +43,8 @@ public:
     void restart_watchdog();
     void start_sending();
     void switch_port();
+    // The transmitter's pacing, from the settings at start-up.
+    void set_send_interval(std::chrono::milliseconds interval);
 
     // The memory channel the operator works with: the panel's channel box keeps it up
     // to date, another client chooses one through choose_channel.

@@ -10,7 +10,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto senden_design_interval = 10ms;
 constexpr auto totmann_interval = 1000ms;
 // How often a line that is gone is looked for: an adapter plugged back in is found
 // within a second, and the waiting costs next to nothing.
@@ -35,9 +34,9 @@ int baud_of(const QString& settings)
 
 } // namespace
 
-ReceiverLink::ReceiverLink(LinkState& state, SerialPort& port, EventLoop& loop)
-    : m_state(state), m_port(port), m_loop(loop),
-      m_senden(loop.create_timer(senden_design_interval)),
+ReceiverLink::ReceiverLink(SerialPort& port, EventLoop& loop)
+    : m_port(port), m_loop(loop),
+      m_senden(loop.create_timer(design_send_interval)),
       m_totmann(loop.create_timer(totmann_interval)),
       m_frame_quiet(loop.create_timer(frame_quiet_period())),
       m_reconnect(loop.create_timer(reconnect_interval))
@@ -141,6 +140,8 @@ void ReceiverLink::restart_watchdog()
 }
 
 void ReceiverLink::start_senden() { m_senden->start(); }
+
+void ReceiverLink::set_send_interval(std::chrono::milliseconds interval) { m_senden->set_interval(interval); }
 
 void ReceiverLink::rs232_switch_click()
 {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "event_loop.h"
-#include "link_state.h"
 #include "protocol.h"
 #include "serial_port.h"
 
@@ -28,40 +27,22 @@ enum class LineState { Closed, Open, Waiting };
 // The poll cycle: level readings alternate with queued commands while the receiver
 // holds CTS; a watchdog restarts a receiver that falls silent. Owns the transmit
 // timer `Senden` and the watchdog `totmann`; everything runs on the window thread.
+// Clients see only what the receiver reported and how the line stands, and change
+// it through ReceiverControl: nothing outside can set the link's state.
 class ReceiverLink : public QObject {
     Q_OBJECT
 public:
-    ReceiverLink(LinkState& state, SerialPort& port, EventLoop& loop);
+    ReceiverLink(SerialPort& port, EventLoop& loop);
     ~ReceiverLink() override;
     ReceiverLink(const ReceiverLink&) = delete;
     ReceiverLink& operator=(const ReceiverLink&) = delete;
 
+    // The transmitter's pacing until the settings give another.
+    static constexpr std::chrono::milliseconds design_send_interval{10};
+
     // The clock the link runs on, for clients that pace their own work by it.
-    EventLoop& loop() { return m_loop; }
+    EventLoop& loop() const { return m_loop; }
 
-    // Operator actions. None writes to the port: they queue for the next command phase.
-    // Queue through these, not by setting the state, so the link knows a command is newer
-    // than the one awaiting its status frame.
-    void queue(const QString& command);  // next_command = command; command_pending = true
-    void mark_pending();                 // command_pending = true; the last command goes again
-    void restart_watchdog();             // totman = 0; totmann runs on from a full interval
-    void start_senden();                 // the frequency entry starts the transmitter only
-    void rs232_switch_click();           // opens or closes the port, or ends the waiting
-
-    // The poll cycle's own procedures, public so the tests can drive each step.
-    void get_FST();
-    void get_FRQ();
-    void show_FRQ();
-    void show_FST();
-    void pause_seconds(double seconds);
-    void on_serial_event(SerialEvent event);
-    void senden_tick();
-    void totmann_tick();
-
-    LinkState& state() { return m_state; }
-    SerialPort& port() { return m_port; }
-    Timer& senden() { return *m_senden; }
-    Timer& totmann() { return *m_totmann; }
     QString line_name() const { return m_port.line_name(); }
     bool is_open() const { return m_port.is_open(); }
     bool cts() const { return m_port.cts(); }
@@ -99,7 +80,39 @@ signals:
     void command_started(const QString& command);
 
 private:
+    // Clients act through the control; the checks that watch the cycle read through the probe.
+    friend class ReceiverControl;
     friend class LinkProbe;
+
+    // The link variables, in the receiver link's own vocabulary.
+    struct LinkState {
+        QString Buffer;               // all that was read at the last receive event
+        QString sende;                // text still being transmitted
+        int send_pos = 0;             // 1-based position of the next character of sende
+        QString next_command;         // the last command queued; not cleared when sent
+        bool command_pending = false; // a queued command waits for the command phase
+        int totman = 0;               // watchdog ticks since it was last zeroed
+    };
+
+    // The operator's acts. None writes to the port: they queue for the next command phase.
+    // Queue through these, not by setting the state, so the link knows a command is newer
+    // than the one awaiting its status frame.
+    void queue(const QString& command);  // next_command = command; command_pending = true
+    void mark_pending();                 // command_pending = true; the last command goes again
+    void restart_watchdog();             // totman = 0; totmann runs on from a full interval
+    void start_senden();                 // the frequency entry starts the transmitter only
+    void rs232_switch_click();           // opens or closes the port, or ends the waiting
+    void set_send_interval(std::chrono::milliseconds interval);
+
+    // The poll cycle's own procedures.
+    void get_FST();
+    void get_FRQ();
+    void show_FRQ();
+    void show_FST();
+    void pause_seconds(double seconds);
+    void on_serial_event(SerialEvent event);
+    void senden_tick();
+    void totmann_tick();
 
     void set_switch_colour(SwitchColour colour);
     void set_line_state(LineState state);
@@ -121,7 +134,7 @@ private:
 
     static constexpr int full_frame_length = 13;
 
-    LinkState& m_state;
+    LinkState m_state;
     SerialPort& m_port;
     EventLoop& m_loop;
     std::unique_ptr<Timer> m_senden;

@@ -15,7 +15,7 @@ constexpr auto blink_interval = 1000ms;
 
 } // namespace
 
-PortSwitchFace::PortSwitchFace(QPushButton& button, ReceiverLink& link, const ColourSet& colours)
+PortSwitchFace::PortSwitchFace(QPushButton& button, const ReceiverLink& link, const ColourSet& colours)
     : QObject(&button), m_button(button), m_link(link), m_colours(colours), m_tip(button.toolTip()),
       m_description(button.accessibleDescription()), m_blink(link.loop().create_timer(blink_interval))
 {

@@ -22,7 +22,7 @@ class PortSwitchFace : public QObject {
     Q_OBJECT
 public:
     // Lives as long as the button, as a child of it.
-    PortSwitchFace(QPushButton& button, ReceiverLink& link, const ColourSet& colours);
+    PortSwitchFace(QPushButton& button, const ReceiverLink& link, const ColourSet& colours);
 
     // The description ends with the line's state in the link's words.
     void show_line_words(const QString& words);
@@ -35,7 +35,7 @@ private:
     void blink();
 
     QPushButton& m_button;
-    ReceiverLink& m_link;
+    const ReceiverLink& m_link;
     ColourSet m_colours;
     // The switch's own tip and description, for a switch that does not wait.
     QString m_tip;

@@ -30,9 +30,8 @@ public:
     explicit Ulmat(Receiver& receiver, QWidget* parent = nullptr);
     ~Ulmat() override;
 
-    ReceiverLink& link() { return m_receiver.link(); }
+    const ReceiverLink& link() const { return m_receiver.link(); }
     ReceiverControl& control() { return m_receiver.control(); }
-    LinkState& link_state() { return m_receiver.state(); }
     PanelFlags& flags() { return m_flags; }
     StatusDisplay& status_display() { return *m_status; }
     // The controls, for the sections and menus the program wires to them.
@@ -91,7 +90,7 @@ private:
     ColourSet m_colours;
     PanelFlags m_flags;
     Receiver& m_receiver;
-    ReceiverLink& m_link;
+    const ReceiverLink& m_link;
     ReceiverControl& m_control;
     FrontPanel m_panel;
     std::unique_ptr<StatusDisplay> m_status;

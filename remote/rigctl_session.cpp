@@ -43,7 +43,7 @@ RigctlSession::RigctlSession(QTcpSocket* socket, Receiver& receiver, EventLoop& 
     m_timeout->on_tick([this] { finish_waiting(timed_out); });
     connect(m_socket, &QTcpSocket::readyRead, this, [this] { read_lines(); });
     connect(m_socket, &QTcpSocket::disconnected, this, &RigctlSession::finished);
-    ReceiverLink& link = m_receiver.link();
+    const ReceiverLink& link = m_receiver.link();
     connect(&link, &ReceiverLink::command_started, this, [this] { m_command_went_out = true; });
     connect(&link, &ReceiverLink::status_decoded, this, [this] {
         if (m_waiting && m_command_went_out)

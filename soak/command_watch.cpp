@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "command_watch.h"
 
+#include "link_probe.h"
+
 #include <QRegularExpression>
 
 namespace zorvan {
@@ -34,27 +36,29 @@ QByteArray on_the_wire(const QString& command)
     return text.toLatin1();
 }
 
-CommandWatch::CommandWatch(ReceiverLink& link, SimulatedLine& line, EventLoop& loop)
-    : m_link(link), m_line(line), m_loop(loop), m_seen_command(link.state().next_command),
-      m_seen_pending(link.state().command_pending)
+CommandWatch::CommandWatch(const ReceiverLink& link, SimulatedLine& line, EventLoop& loop)
+    : m_link(link), m_line(line), m_loop(loop), m_seen_command(LinkProbe(link).next_command()),
+      m_seen_pending(LinkProbe(link).command_pending())
 {
 }
 
 void CommandWatch::before()
 {
-    m_seen_command = m_link.state().next_command;
-    m_seen_pending = m_link.state().command_pending;
+    const LinkProbe probe(m_link);
+    m_seen_command = probe.next_command();
+    m_seen_pending = probe.command_pending();
 }
 
 void CommandWatch::after()
 {
-    const LinkState& state = m_link.state();
-    const bool changed = state.next_command != m_seen_command;
-    if (state.command_pending && (changed || !m_seen_pending)) {
+    const LinkProbe probe(m_link);
+    const QString queued = probe.next_command();
+    const bool changed = queued != m_seen_command;
+    if (probe.command_pending() && (changed || !m_seen_pending)) {
         if (m_due)
             ++m_counts["command replaced by a newer one before it went"];
         replace_due();
-        const QByteArray wire = on_the_wire(state.next_command);
+        const QByteArray wire = on_the_wire(queued);
         m_due = Due{wire, m_loop.now(), {}, on_its_way(wire) ? 1 : 0};
         ++m_counts["commands queued"];
     } else if (changed) {
@@ -82,8 +86,8 @@ void CommandWatch::line_lost()
 
 bool CommandWatch::on_its_way(const QByteArray& wire) const
 {
-    const LinkState& state = m_link.state();
-    if (m_link.senden().is_running() && m_line.is_open() && on_the_wire(state.sende) == wire)
+    const LinkProbe probe(m_link);
+    if (probe.transmitting() && m_line.is_open() && on_the_wire(probe.sending()) == wire)
         return true;
     // Written already, its last character still on the wire.
     const auto& sent = m_line.sent();
@@ -139,7 +143,7 @@ void CommandWatch::delivered(bool expected)
 
 void CommandWatch::tick(bool up, nanoseconds span)
 {
-    const QString& queued = m_link.state().next_command;
+    const QString queued = LinkProbe(m_link).next_command();
     if (queued != m_seen_command) {
         fail(QStringLiteral("the queued command changed from \"%1\" to \"%2\" with nobody queuing")
                  .arg(m_seen_command, queued));

@@ -20,7 +20,7 @@ namespace zorvan {
 // answer to is never sent again unless the operator queued it again.
 class CommandWatch {
 public:
-    CommandWatch(ReceiverLink& link, SimulatedLine& line, EventLoop& loop);
+    CommandWatch(const ReceiverLink& link, SimulatedLine& line, EventLoop& loop);
 
     // Around anything that may queue: an operator action, a fault on the line.
     void before();
@@ -55,7 +55,7 @@ private:
     void fail(const QString& what);
     std::optional<std::chrono::nanoseconds> last_reply_at() const;
 
-    ReceiverLink& m_link;
+    const ReceiverLink& m_link;
     SimulatedLine& m_line;
     EventLoop& m_loop;
     QString m_seen_command;

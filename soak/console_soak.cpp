@@ -2,6 +2,7 @@
 #include "console_soak.h"
 
 #include "front_panel.h"
+#include "link_probe.h"
 #include "qrg_text.h"
 
 #include <QApplication>
@@ -265,7 +266,7 @@ void ConsoleSoak::check()
 
 void ConsoleSoak::check_display()
 {
-    const QString& buffer = m_window.link_state().Buffer;
+    const QString buffer = LinkProbe(m_window.link()).last_read();
     const QString held = m_sim.receiver.status_frame();
     const StatusFrame expected = decode_status(held);
     if (buffer != held && m_loop.now() < m_catching_up_until) {
@@ -288,13 +289,13 @@ void ConsoleSoak::check_display()
 
 void ConsoleSoak::check_bounds()
 {
-    const LinkState& state = m_window.link_state();
-    if (m_sim.line.waiting() > input_limit || state.Buffer.size() > input_limit)
-        fail(QStringLiteral("the input holds %1 characters, the last read %2")
-                 .arg(m_sim.line.waiting())
-                 .arg(state.Buffer.size()));
-    if (state.sende.size() > longest_command || state.next_command.size() > longest_command)
-        fail(QStringLiteral("a command grew to %1 characters").arg(std::max(state.sende.size(), state.next_command.size())));
+    const LinkProbe probe(m_window.link());
+    const qsizetype read = probe.last_read().size();
+    if (m_sim.line.waiting() > input_limit || read > input_limit)
+        fail(QStringLiteral("the input holds %1 characters, the last read %2").arg(m_sim.line.waiting()).arg(read));
+    const qsizetype longest = std::max(probe.sending().size(), probe.next_command().size());
+    if (longest > longest_command)
+        fail(QStringLiteral("a command grew to %1 characters").arg(longest));
 }
 
 void ConsoleSoak::fail(const QString& what)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "console.h"
 #include "fake_dialogs.h"
+#include "link_probe.h"
 #include "qt_serial_port.h"
-#include "receiver_link.h"
 #include "panel/qt_printers.h"
 #include "settings_file.h"
 #include "virtual_event_loop.h"
@@ -38,14 +38,12 @@ protected:
     PortSettings load(const QByteArray& ini)
     {
         const QString path = write_file(m_dir.filePath(QStringLiteral("Zorvan.ini")), ini);
-        return load_port_settings(m_port, m_link.senden(), SettingsFile(path));
+        return load_port_settings(m_port, in_force, SettingsFile(path));
     }
 
+    static constexpr std::chrono::milliseconds in_force{10};
     QTemporaryDir m_dir;
-    VirtualEventLoop m_loop;
     QtSerialPort m_port;
-    LinkState m_state;
-    ReceiverLink m_link{m_state, m_port, m_loop};
 };
 
 struct Case {
@@ -89,10 +87,9 @@ TEST_F(PortSettingsTest, CaptionShowsWhatIsInForce)
         // Every case starts from the design values.
         m_port.set_port_number(1);
         m_port.set_settings(QStringLiteral("2400,e,7,2"));
-        m_link.senden().set_interval(std::chrono::milliseconds(10));
         QFile::remove(m_dir.filePath(QStringLiteral("Zorvan.ini")));
         const PortSettings settings = c.ini.isNull()
-            ? load_port_settings(m_port, m_link.senden(), SettingsFile(m_dir.filePath(QStringLiteral("Zorvan.ini"))))
+            ? load_port_settings(m_port, in_force, SettingsFile(m_dir.filePath(QStringLiteral("Zorvan.ini"))))
             : load(c.ini);
         EXPECT_EQ(settings.caption, QString::fromLatin1(c.caption)) << c.name;
         EXPECT_EQ(settings.problems.size(), c.bad_keys.size()) << c.name << ": " << settings.problems.join(u'|').toStdString();
@@ -101,11 +98,10 @@ TEST_F(PortSettingsTest, CaptionShowsWhatIsInForce)
     }
 }
 
-TEST_F(PortSettingsTest, IntervalReachesTheTransmitTimer)
+TEST_F(PortSettingsTest, IntervalIsReturnedForTheTransmitter)
 {
-    load("[RS232]\nBaudrate=2400\nCOMMPORT=1\nInterval=25\n");
-    EXPECT_EQ(m_link.senden().interval(), std::chrono::milliseconds(25));
-    EXPECT_FALSE(m_link.senden().is_running());
+    EXPECT_EQ(load("[RS232]\nBaudrate=2400\nCOMMPORT=1\nInterval=25\n").send_interval, std::chrono::milliseconds(25));
+    EXPECT_EQ(load("[RS232]\nBaudrate=2400\nCOMMPORT=1\nInterval=0\n").send_interval, in_force);
 }
 
 TEST_F(PortSettingsTest, ProblemNamesTheFile)
@@ -290,6 +286,14 @@ TEST_F(ConsoleStartTest, BadSettingsShowInTheReceiverFrameAndTheConsoleStarts)
     EXPECT_EQ(frame.title(), QStringLiteral("Zorvan COM1 2400,e,7,2, TX-Intervall 10ms"));
     EXPECT_TRUE(frame.toolTip().contains(QStringLiteral("Interval=0"))) << frame.toolTip().toStdString();
     EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("zorvan.mdb"))));
+}
+
+TEST_F(ConsoleStartTest, IntervalReachesTheTransmitTimer)
+{
+    start_with(write_file(m_dir.filePath(QStringLiteral("paced.ini")), "[RS232]\nBaudrate=2400\nCOMMPORT=1\nInterval=25\n"));
+    const LinkProbe probe(m_console->receiver().link());
+    EXPECT_EQ(probe.send_interval(), std::chrono::milliseconds(25));
+    EXPECT_FALSE(probe.transmitting());
 }
 
 TEST_F(ConsoleStartTest, ASettingsFileThatCannotBeReadIsNamedInTheReceiverFrame)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "receiver_link.h"
+#include "link_probe.h"
+#include "receiver.h"
 #include "simulated_line.h"
 #include "simulated_receiver.h"
 #include "virtual_event_loop.h"
@@ -42,7 +43,7 @@ struct LinkRig {
     // Opens the port and lets the receiver raise CTS: the cycle starts at once.
     void open_and_raise_cts()
     {
-        link.rs232_switch_click();
+        control.switch_port();
         line.set_cts(true);
     }
 
@@ -95,8 +96,10 @@ struct LinkRig {
     VirtualEventLoop loop;
     SimulatedLine line{loop};
     SimulatedReceiver receiver{line, loop};
-    LinkState state;
-    ReceiverLink link{state, line, loop};
+    Receiver console{line, loop};
+    const ReceiverLink& link = console.link();
+    ReceiverControl& control = console.control();
+    LinkProbe probe{link};
 
     std::vector<std::unique_ptr<Timer>> scheduled;
     std::function<void()> on_frame;

@@ -19,7 +19,7 @@ class PollCycle : public ::testing::Test, public LinkRig {};
 
 TEST_F(PollCycle, OpeningAndRisingCtsAsksForTheStatusThenPollsTheLevel)
 {
-    link.rs232_switch_click();
+    control.switch_port();
     EXPECT_EQ(link.switch_colour(), SwitchColour::NoCts);
     line.set_cts(true);
     EXPECT_EQ(link.switch_colour(), SwitchColour::Active);
@@ -49,8 +49,8 @@ TEST_F(PollCycle, RoadOfOneCommand)
     receiver.set_level(31);
 
     // A mode key: the command is only queued.
-    link.restart_watchdog();
-    link.queue(mode_command(QStringLiteral("3")));
+    control.restart_watchdog();
+    control.set_mode(3);
 
     // The level reply that was awaited comes first; the command goes out on the next tick.
     ASSERT_TRUE(run_until([&] { return levels.size() == levels_before + 1; }));
@@ -68,15 +68,15 @@ TEST_F(PollCycle, RoadOfOneCommand)
     EXPECT_EQ(sent_from(from), QByteArray("D01m3C01A01e"));
     EXPECT_EQ(written_at("A01", from) - frame_at, 10ms);
     EXPECT_EQ(written_at("e", from) - frame_at, 510ms);
-    EXPECT_FALSE(state.command_pending);
+    EXPECT_FALSE(probe.command_pending());
 }
 
 TEST_F(PollCycle, TwoKeysInOneLevelPhaseSendOnlyTheSecond)
 {
     enter_level_phase();
     const std::size_t from = line.sent().size();
-    link.queue(mode_command(QStringLiteral("2")));
-    link.queue(bandwidth_command(QStringLiteral("4")));
+    control.set_mode(2);
+    control.set_bandwidth(4);
     ASSERT_TRUE(run_until([&] { return sent_from(from).contains("A01"); }));
     EXPECT_EQ(sent_from(from), QByteArray("D01b4C01A01"));
     EXPECT_EQ(receiver.mode(), u'1');
@@ -87,11 +87,11 @@ TEST_F(PollCycle, KeyPressedWhileAStatusFrameIsAwaitedGoesOutAfterTheNextLevelRe
 {
     enter_level_phase();
     const std::size_t from = line.sent().size();
-    link.queue(mode_command(QStringLiteral("2")));
+    control.set_mode(2);
     ASSERT_TRUE(run_until_sent("D01m2C01", from));
 
     // The first command is on its way; its status frame has not come yet.
-    link.queue(bandwidth_command(QStringLiteral("6")));
+    control.set_bandwidth(6);
     ASSERT_TRUE(run_until_sent("D01b6C01", from));
     EXPECT_EQ(sent_from(from), QByteArray("D01m2C01A01eD01b6C01"));
     ASSERT_TRUE(run_until([&] { return !frames.empty() && frames.back().frame.bandwidth_digit == u'6'; }));
@@ -101,17 +101,17 @@ TEST_F(PollCycle, KeyPressedWhileAStatusFrameIsAwaitedGoesOutAfterTheNextLevelRe
 TEST_F(PollCycle, ChannelChangeSendsTheLastCommandAgain)
 {
     enter_level_phase();
-    link.queue(call_command(QStringLiteral("5")));
+    control.call_channel(QStringLiteral("5"));
     ASSERT_TRUE(run_until([&] { return !frames.empty() && levels.size() >= 3; }));
     const std::size_t from = line.sent().size();
-    link.mark_pending();
+    control.repeat_last();
     ASSERT_TRUE(run_until_sent("A01", from));
     EXPECT_EQ(sent_from(from), QByteArray("eD01c5eC01A01"));
 }
 
 TEST_F(PollCycle, OpeningWithCtsLowStartsNothingUntilCtsRises)
 {
-    link.rs232_switch_click();
+    control.switch_port();
     loop.advance(5s + 300ms);
     EXPECT_TRUE(line.sent().empty());
     EXPECT_EQ(link.switch_colour(), SwitchColour::NoCts);
@@ -126,7 +126,7 @@ TEST_F(PollCycle, OpeningWithCtsLowStartsNothingUntilCtsRises)
 TEST_F(PollCycle, OpeningWithCtsHeldWaitsForTheWatchdog)
 {
     line.set_cts(true);
-    link.rs232_switch_click();
+    control.switch_port();
     EXPECT_EQ(link.switch_colour(), SwitchColour::NoCts);
     // Opening raises no CTS event: the tick that brings totman above 1 sends "C01".
     loop.advance(1999ms);
@@ -141,7 +141,7 @@ TEST_F(PollCycle, CtsFallingAndRisingShowsOnTheSwitchAndRestartsWithStatusReques
     enter_level_phase();
     int ready = 0;
     QObject::connect(&link, &ReceiverLink::line_ready, [&ready] { ++ready; });
-    link.queue(mode_command(QStringLiteral("4")));
+    control.set_mode(4);
     line.set_cts(false);
     EXPECT_EQ(link.switch_colour(), SwitchColour::NoCts);
     loop.advance(3s + 500ms);
@@ -164,10 +164,10 @@ TEST_F(PollCycle, VanishedDeviceShowsTheClosedColour)
     EXPECT_EQ(link.switch_colour(), SwitchColour::PortClosed);
 
     // A port that cannot be opened shows closed; once the device is back it opens.
-    link.rs232_switch_click();
+    control.switch_port();
     EXPECT_EQ(link.switch_colour(), SwitchColour::PortClosed);
     line.reappear();
-    link.rs232_switch_click();
+    control.switch_port();
     EXPECT_EQ(link.switch_colour(), SwitchColour::NoCts);
 }
 
@@ -184,7 +184,7 @@ TEST_F(PollCycle, EachFrameIsToldForTheLocateBeforeItIsShown)
     QObject::connect(&link, &ReceiverLink::status_decoded,
                      [&](const StatusFrame& frame) { told.push_back("decoded " + std::to_string(*frame.frequency_hz)); });
     enter_level_phase();
-    link.queue(step_up_command());
+    control.step_up();
     ASSERT_TRUE(run_until([&] { return frames.size() == 2; }));
     EXPECT_EQ(told, (std::vector<std::string>{"arrived 9450000", "decoded 9450000", "arrived 9451000",
                                               "decoded 9451000"}));
@@ -196,13 +196,12 @@ TEST(PollCycleWithoutHooks, RunsWithEveryHookEmpty)
     SimulatedLine line{loop};
     SimulatedReceiver receiver{line, loop};
     line.on_transmit([&](char c) { receiver.receive(c); });
-    LinkState state;
-    ReceiverLink link{state, line, loop};
-    link.rs232_switch_click();
+    Receiver console{line, loop};
+    console.control().switch_port();
     line.set_cts(true);
     loop.advance(1s);
     EXPECT_TRUE(line.sent_text().startsWith("C01A01ee"));
-    EXPECT_EQ(link.switch_colour(), SwitchColour::Active);
+    EXPECT_EQ(console.link().switch_colour(), SwitchColour::Active);
 }
 
 // --- The half-second pause after a status frame -----------------------------------
@@ -237,7 +236,7 @@ TEST_F(PollCycle, ClosingThePortDuringThePauseEndsItAndShowsTheClosedPort)
     on_frame = [&] {
         on_frame = nullptr;
         after(100ms, [&] {
-            link.rs232_switch_click();
+            control.switch_port();
             closed_at = loop.now();
         });
     };
@@ -247,7 +246,7 @@ TEST_F(PollCycle, ClosingThePortDuringThePauseEndsItAndShowsTheClosedPort)
     EXPECT_FALSE(line.is_open());
     EXPECT_LE(pause_over - closed_at, 1ms);
     EXPECT_EQ(link.switch_colour(), SwitchColour::PortClosed);
-    EXPECT_TRUE(link.totmann().is_running());
+    EXPECT_TRUE(probe.watchdog_running());
     loop.advance(3s);
     EXPECT_EQ(line.sent_text(), QByteArray("C01A01"));
     EXPECT_EQ(link.switch_colour(), SwitchColour::PortClosed);
@@ -349,8 +348,8 @@ TEST_F(PollCycle, SilentReceiverGetsTheLastCommandOnceThenOnlyStatusRequests)
 {
     enter_level_phase();
     receiver.set_silent(true);
-    link.restart_watchdog();
-    link.queue(step_up_command());
+    control.restart_watchdog();
+    control.step_up();
     const nanoseconds queued_at = loop.now();
     const std::size_t from = line.sent().size();
 
@@ -360,7 +359,7 @@ TEST_F(PollCycle, SilentReceiverGetsTheLastCommandOnceThenOnlyStatusRequests)
     EXPECT_EQ(written_at("D01+C01", from) - queued_at, 2s + 10ms);
     EXPECT_EQ(written_at("C01", from + 7) - queued_at, 4s + 10ms);
     EXPECT_EQ(written_at("C01", from + 10) - queued_at, 6s + 10ms);
-    EXPECT_TRUE(link.totmann().is_running());
+    EXPECT_TRUE(probe.watchdog_running());
     EXPECT_DOUBLE_EQ(receiver.frequency_khz(), 9451.0);
 
     // Once it answers, the cycle runs as before.
@@ -370,7 +369,7 @@ TEST_F(PollCycle, SilentReceiverGetsTheLastCommandOnceThenOnlyStatusRequests)
     // The watchdog's status requests left the operator's command in place: a channel
     // change sends that again.
     const std::size_t resend_from = line.sent().size();
-    link.mark_pending();
+    control.repeat_last();
     ASSERT_TRUE(run_until_sent("A01", resend_from));
     EXPECT_EQ(sent_from(resend_from), QByteArray("eD01+C01A01"));
 }
@@ -378,7 +377,7 @@ TEST_F(PollCycle, SilentReceiverGetsTheLastCommandOnceThenOnlyStatusRequests)
 TEST_F(PollCycle, FirstFiringAfterAReplyRepeatsTheCommand)
 {
     enter_level_phase();
-    link.queue(mode_command(QStringLiteral("7")));
+    control.set_mode(7);
     ASSERT_TRUE(run_until_sent("D01m7C01"));
     receiver.set_silent(true);
     // The receiver obeyed but its frame is lost; it stays silent.
@@ -393,8 +392,8 @@ TEST_F(PollCycle, KeyRestartsTheSilenceCountInsteadOfStoppingTheWatchdog)
     receiver.set_silent(true);
     const std::size_t from = line.sent().size();
     loop.advance(1500ms);
-    link.restart_watchdog();
-    link.queue(mode_command(QStringLiteral("5")));
+    control.restart_watchdog();
+    control.set_mode(5);
     const nanoseconds pressed = loop.now();
     ASSERT_TRUE(run_until_sent("D01m5C01", from, 5s));
     EXPECT_EQ(written_at("D01m5C01", from) - pressed, 2s + 10ms);
@@ -403,7 +402,7 @@ TEST_F(PollCycle, KeyRestartsTheSilenceCountInsteadOfStoppingTheWatchdog)
 TEST_F(PollCycle, ClosedPortOnlyCountsTheWatchdogTicks)
 {
     loop.advance(3s);
-    EXPECT_EQ(state.totman, 3);
+    EXPECT_EQ(probe.silence_ticks(), 3);
     EXPECT_TRUE(line.sent().empty());
     EXPECT_EQ(link.switch_colour(), SwitchColour::PortClosed);
 }
@@ -411,7 +410,7 @@ TEST_F(PollCycle, ClosedPortOnlyCountsTheWatchdogTicks)
 TEST_F(PollCycle, RepliesAMinuteApartNeverAddUpToAFiring)
 {
     enter_level_phase();
-    link.queue(step_up_command());
+    control.step_up();
     ASSERT_TRUE(run_until([&] { return frames.size() == 2; }));
     const std::size_t from = line.sent().size();
 
@@ -428,12 +427,12 @@ TEST_F(PollCycle, LevelPollingGoesOnAndOneStepStepsOnceAtAnyPacing)
 {
     for (const auto interval : {10ms, 150ms, 200ms, 1000ms}) {
         LinkRig rig;
-        rig.link.senden().set_interval(interval);
+        rig.control.set_send_interval(interval);
         rig.open_and_raise_cts();
         ASSERT_TRUE(rig.run_until([&] { return rig.levels.size() >= 2; }, 30s)) << interval.count();
 
-        rig.link.restart_watchdog();
-        rig.link.queue(step_up_command());
+        rig.control.restart_watchdog();
+        rig.control.step_up();
         const std::size_t levels_before = rig.levels.size();
         rig.loop.advance(40s);
         EXPECT_DOUBLE_EQ(rig.receiver.frequency_khz(), 9451.0) << interval.count();
@@ -444,10 +443,10 @@ TEST_F(PollCycle, LevelPollingGoesOnAndOneStepStepsOnceAtAnyPacing)
 
 TEST_F(PollCycle, NoiseWhileACommandIsSentIsNotTakenForItsReply)
 {
-    link.senden().set_interval(50ms);
+    control.set_send_interval(50ms);
     enter_level_phase();
     const std::size_t from = line.sent().size();
-    link.queue(mode_command(QStringLiteral("3")));
+    control.set_mode(3);
     // Halfway through the command, a burst as long as a status frame.
     ASSERT_TRUE(run_until_sent("D01m", from));
     receiver.send_garbage("xxxxxxxxxxxxx");
@@ -466,14 +465,14 @@ TEST(PollCycleReopening, AtAnyPhaseAsksForTheStatusAndTurnsGreen)
         LinkRig rig;
         rig.open_and_raise_cts();
         ASSERT_TRUE(rig.run_until([&] { return !rig.levels.empty(); }));
-        rig.link.queue(mode_command(QStringLiteral("2")));
+        rig.control.set_mode(2);
         rig.loop.advance(phase);
 
-        rig.link.rs232_switch_click();
+        rig.control.switch_port();
         if (closed_for > 0ms)
             rig.loop.advance(closed_for);
         const std::size_t from = rig.line.sent().size();
-        rig.link.rs232_switch_click();
+        rig.control.switch_port();
         const nanoseconds reopened = rig.loop.now();
 
         const std::string where = "phase " + std::to_string(phase.count()) + " ms, closed "
@@ -511,33 +510,64 @@ public:
     std::vector<std::chrono::milliseconds> waits;
 };
 
+// The pause after each status frame, over the line to the simulated receiver on that clock.
 class PauseSeconds : public ::testing::Test {
 protected:
+    PauseSeconds()
+    {
+        line.on_transmit([this](char c) { receiver.receive(c); });
+        QObject::connect(&console.link(), &ReceiverLink::status_arrived, [this] {
+            frame_at = loop.now();
+            ++frames;
+        });
+    }
+
+    // Runs, from outside any pause, until the next frame and its pause are over.
+    bool run_through_next_frame()
+    {
+        const int before = frames;
+        for (int ms = 0; ms < 5'000 && frames == before; ++ms)
+            loop.inner.advance(1ms);
+        return frames > before;
+    }
+
     CountingLoop loop;
     SimulatedLine line{loop};
-    LinkState state;
-    ReceiverLink link{state, line, loop};
+    SimulatedReceiver receiver{line, loop};
+    Receiver console{line, loop};
+    int frames = 0;
+    nanoseconds frame_at{};
 };
 
 TEST_F(PauseSeconds, WaitsForTheRemainderInsteadOfSpinning)
 {
-    link.rs232_switch_click();
-    link.pause_seconds(0.5);
+    console.control().switch_port();
+    line.set_cts(true);
+    ASSERT_TRUE(run_through_next_frame());
     EXPECT_EQ(loop.waits, (std::vector<std::chrono::milliseconds>{500ms}));
-    EXPECT_EQ(loop.now(), 500ms);
+    EXPECT_EQ(loop.now() - frame_at, 500ms);
 
     loop.waits.clear();
     loop.step = 150ms;
-    link.pause_seconds(0.5);
+    console.control().set_mode(2);
+    ASSERT_TRUE(run_through_next_frame());
     EXPECT_EQ(loop.waits, (std::vector<std::chrono::milliseconds>{500ms, 350ms, 200ms, 50ms}));
-    EXPECT_EQ(loop.now(), 1s);
+    EXPECT_EQ(loop.now() - frame_at, 500ms);
 }
 
 TEST_F(PauseSeconds, EndsAfterOnePassWhenThePortIsClosed)
 {
     loop.step = 100ms;
-    link.pause_seconds(0.5);
-    EXPECT_EQ(loop.waits.size(), 1u);
+    const auto close = loop.create_timer(50ms);
+    close->set_single_shot(true);
+    close->on_tick([this] { console.control().switch_port(); });
+    QObject::connect(&console.link(), &ReceiverLink::status_arrived, [&close] { close->start(); });
+    console.control().switch_port();
+    line.set_cts(true);
+    ASSERT_TRUE(run_through_next_frame());
+    EXPECT_FALSE(line.is_open());
+    EXPECT_EQ(loop.waits, (std::vector<std::chrono::milliseconds>{500ms}));
+    EXPECT_EQ(loop.now() - frame_at, 100ms);
 }
 
 } // namespace

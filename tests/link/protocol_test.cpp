@@ -25,6 +25,9 @@ TEST(DecodeStatus, ReadsEveryFrameOfTheTable)
         EXPECT_EQ(frame.frequency_blank, row.frequency_blank);
         EXPECT_EQ(plain(frame.display_text), row.display_text);
         EXPECT_EQ(frame.body_length, row.body_length);
+        // The third character stands beside the digits in the display; a shorter body has none.
+        const QChar third = row.body_length > 2 ? text(row.display_text)[2] : QChar();
+        EXPECT_EQ(frame.status_character, third);
     }
 }
 
@@ -46,6 +49,7 @@ TEST(Encoders, RoundTripThroughTheDecoders)
         const StatusFrame frame = decode_status(wire);
         EXPECT_EQ(frame.mode_digit, QString(QChar(row.mode_digit)));
         EXPECT_EQ(frame.bandwidth_digit, QString(QChar(row.bandwidth_digit)));
+        EXPECT_EQ(frame.status_character, QChar(row.third));
         EXPECT_EQ(frame.frequency_hz, hz(row.frequency_hz));
     }
     for (const auto& row : frames::level_encodings) {

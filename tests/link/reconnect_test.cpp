@@ -49,11 +49,11 @@ TEST(ReconnectTable, PulledAdapterIsWaitedForAndTheCycleResumesWithTheQueuedComm
         LinkRig rig;
         std::vector<LineState> states;
         QObject::connect(&rig.link, &ReceiverLink::line_state_changed, [&](LineState seen) { states.push_back(seen); });
-        rig.link.senden().set_interval(20ms);
+        rig.control.set_send_interval(20ms);
         rig.open_and_raise_cts();
         ASSERT_TRUE(rig.run_until([&] { return rig.levels.size() >= 2; }));
 
-        rig.link.queue(mode_command(QStringLiteral("2")));
+        rig.control.set_mode(2);
         const std::size_t command_from = rig.line.sent().size();
         switch (c.moment) {
         case Moment::MidFrame:
@@ -72,7 +72,7 @@ TEST(ReconnectTable, PulledAdapterIsWaitedForAndTheCycleResumesWithTheQueuedComm
         EXPECT_EQ(rig.link.line_state(), LineState::Waiting);
 
         // Keys pressed while the line is gone queue; nothing is written.
-        rig.link.queue(bandwidth_command(QStringLiteral("6")));
+        rig.control.set_bandwidth(6);
         const std::size_t gone_from = rig.line.sent().size();
         const int attempts_before = rig.line.open_attempts();
         const nanoseconds gone_at = rig.loop.now();
@@ -105,7 +105,7 @@ TEST_F(Reconnect, ClickWhileWaitingEndsTheWaiting)
     ASSERT_TRUE(run_until([&] { return !levels.empty(); }));
     line.vanish();
     loop.advance(2500ms);
-    link.rs232_switch_click();
+    control.switch_port();
     EXPECT_EQ(link.line_state(), LineState::Closed);
     const int attempts = line.open_attempts();
     line.reappear();
@@ -116,7 +116,7 @@ TEST_F(Reconnect, ClickWhileWaitingEndsTheWaiting)
     EXPECT_EQ(states, (std::vector<LineState>{LineState::Open, LineState::Waiting, LineState::Closed}));
 
     // The next click opens as always.
-    link.rs232_switch_click();
+    control.switch_port();
     EXPECT_EQ(link.line_state(), LineState::Open);
     EXPECT_EQ(link.switch_colour(), SwitchColour::NoCts);
 }
@@ -125,7 +125,7 @@ TEST_F(Reconnect, OpeningADeviceThatIsNotThereYetWaitsForIt)
 {
     line.vanish();
     line.set_cts(true);
-    link.rs232_switch_click();
+    control.switch_port();
     EXPECT_EQ(link.line_state(), LineState::Waiting);
     EXPECT_EQ(link.switch_colour(), SwitchColour::PortClosed);
     loop.advance(3s);
@@ -141,7 +141,7 @@ TEST_F(Reconnect, ReturningLineWithoutCtsWaitsForItAndKeepsTheQueuedCommand)
     ASSERT_TRUE(run_until([&] { return !levels.empty(); }));
     line.vanish();
     line.set_cts(false);
-    link.queue(mode_command(QStringLiteral("4")));
+    control.set_mode(4);
     line.reappear();
     loop.advance(3s);
     EXPECT_EQ(link.line_state(), LineState::Open);
@@ -159,7 +159,7 @@ TEST_F(Reconnect, WatchdogRepeatsTheStatusRequestOfAReturnedLineNotAnAnsweredSte
 {
     enter_level_phase();
     const double tuned = receiver.frequency_khz();
-    link.queue(step_up_command());
+    control.step_up();
     ASSERT_TRUE(run_until([&] { return frames.size() >= 2; }));
     ASSERT_EQ(receiver.frequency_khz(), tuned + receiver.step_khz());
     line.vanish();
@@ -180,7 +180,7 @@ TEST_F(Reconnect, ReturnedLineWaitsTheWatchdogsFullTimeForItsStatusFrame)
 {
     enter_level_phase();
     line.vanish();
-    link.queue(mode_command(QStringLiteral("4")));
+    control.set_mode(4);
     loop.advance(5s);
     const std::size_t from = line.sent().size();
     receiver.delay_next_reply(900ms);

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "receiver_link.h"
+#include "link_probe.h"
+#include "protocol.h"
+#include "receiver.h"
 #include "simulated_line.h"
 #include "virtual_event_loop.h"
 
@@ -10,17 +12,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The transmitter alone: an open line whose receiver never holds CTS, so the poll
-// cycle stays out of the way and only what the test hands to `Senden` goes out.
+// The transmitter over an open line with nobody behind it: what goes out is the status
+// request when CTS rises and, with no answer, the command queued, which the watchdog
+// sends two ticks after the key that queued it.
 class Transmitter : public ::testing::Test {
 protected:
-    Transmitter() { link.rs232_switch_click(); }
+    Transmitter() { control.switch_port(); }
 
-    void start(const QString& text)
+    // Raises CTS and lets the status request go out unanswered.
+    void raise_cts()
     {
-        state.sende = text;
-        state.send_pos = 1;
-        link.start_senden();
+        line.set_cts(true);
+        loop.advance(100ms);
+        ASSERT_EQ(line.sent_text(), QByteArray("C01"));
+    }
+
+    // What went out after `text` was typed into the frequency entry.
+    QByteArray sent_for_frequency(const QString& text)
+    {
+        line.clear_sent();
+        control.tune(text);
+        loop.advance(2500ms);
+        return line.sent_text();
     }
 
     std::vector<std::chrono::milliseconds> write_times() const
@@ -33,105 +46,106 @@ protected:
 
     VirtualEventLoop loop;
     SimulatedLine line{loop};
-    LinkState state;
-    ReceiverLink link{state, line, loop};
+    Receiver receiver{line, loop};
+    ReceiverControl& control = receiver.control();
+    LinkProbe probe{receiver.link()};
 };
 
 TEST_F(Transmitter, SendsOneCharacterPerTickAndStopsAfterTheLast)
 {
-    start(QStringLiteral("C01"));
+    line.set_cts(true);
     loop.advance(100ms);
     EXPECT_EQ(line.sent_text(), QByteArray("C01"));
     EXPECT_EQ(write_times(), (std::vector<std::chrono::milliseconds>{10ms, 20ms, 30ms}));
-    EXPECT_FALSE(link.senden().is_running());
-    EXPECT_TRUE(state.sende.isEmpty());
+    EXPECT_FALSE(probe.transmitting());
+    EXPECT_TRUE(probe.sending().isEmpty());
 }
 
 TEST_F(Transmitter, FollowsTheConfiguredPacing)
 {
-    link.senden().set_interval(25ms);
-    start(QStringLiteral("e"));
+    control.set_send_interval(25ms);
+    line.set_cts(true);
     loop.advance(24ms);
     EXPECT_TRUE(line.sent_text().isEmpty());
     loop.advance(1ms);
-    EXPECT_EQ(line.sent_text(), QByteArray("e"));
+    EXPECT_EQ(line.sent_text(), QByteArray("C"));
 }
 
 TEST_F(Transmitter, SendsCommasAsPoints)
 {
+    raise_cts();
     const std::pair<const char*, const char*> cases[] = {
-        {"D01f9450,5eC01", "D01f9450.5eC01"},
-        {",", "."},
-        {",,", ".."},
-        {"9450.5", "9450.5"},
+        {"9450,5", "D01f9450.5eC01"},
+        {",", "D01f.eC01"},
+        {",,", "D01f..eC01"},
+        {"9450.5", "D01f9450.5eC01"},
     };
-    for (const auto& [text, wire] : cases) {
-        line.clear_sent();
-        start(QString::fromLatin1(text));
-        loop.advance(200ms);
-        EXPECT_EQ(line.sent_text(), QByteArray(wire)) << text;
-    }
+    for (const auto& [text, wire] : cases)
+        EXPECT_EQ(sent_for_frequency(QString::fromLatin1(text)), QByteArray(wire)) << text;
 }
 
 TEST_F(Transmitter, SendsCharactersTheLineCannotCarryAsQuestionMarks)
 {
+    raise_cts();
     // Latin-1 goes out byte for byte; anything above it must not become a NUL.
     const std::pair<QString, QByteArray> cases[] = {
-        {QStringLiteral("9450\u20ac"), QByteArray("9450?")},
-        {QStringLiteral("\u03a9"), QByteArray("?")},
-        {QStringLiteral("\u0100"), QByteArray("?")},
-        {QStringLiteral("\u00e9\u00ff"), QByteArray("\xe9\xff")},
+        {QStringLiteral("9450\u20ac"), QByteArray("D01f9450?eC01")},
+        {QStringLiteral("\u03a9"), QByteArray("D01f?eC01")},
+        {QStringLiteral("\u0100"), QByteArray("D01f?eC01")},
+        {QStringLiteral("\u00e9\u00ff"), QByteArray("D01f\xe9\xff" "eC01")},
     };
-    for (const auto& [text, wire] : cases) {
-        line.clear_sent();
-        start(text);
-        loop.advance(200ms);
-        EXPECT_EQ(line.sent_text(), wire) << text.toStdString();
-    }
+    for (const auto& [text, wire] : cases)
+        EXPECT_EQ(sent_for_frequency(text), wire) << text.toStdString();
 }
 
 TEST_F(Transmitter, ClosingMidTextHoldsThePlaceButTheReopenedLineGetsNoneOfIt)
 {
-    start(QStringLiteral("D01m1C01"));
-    loop.advance(30ms);
+    raise_cts();
+    line.clear_sent();
+    control.set_mode(1);
+    loop.advance(2000ms + 30ms);
     ASSERT_EQ(line.sent_text(), QByteArray("D01"));
 
-    link.rs232_switch_click();
+    control.switch_port();
     loop.advance(100ms);
     EXPECT_EQ(line.sent_text(), QByteArray("D01"));
-    EXPECT_EQ(state.sende, QStringLiteral("D01m1C01"));
-    EXPECT_EQ(state.send_pos, 4);
-    EXPECT_TRUE(link.senden().is_running());
+    EXPECT_EQ(probe.sending(), QStringLiteral("D01m1C01"));
+    EXPECT_TRUE(probe.transmitting());
 
     // The rest of a text cut off by the close would reach the receiver as a command
-    // it never began: the reopened line starts clean.
-    link.rs232_switch_click();
-    loop.advance(100ms);
-    EXPECT_EQ(line.sent_text(), QByteArray("D01"));
-    EXPECT_FALSE(link.senden().is_running());
+    // it never began: the reopened line only asks for the status, when the watchdog fires.
+    line.clear_sent();
+    control.switch_port();
+    EXPECT_FALSE(probe.transmitting());
+    loop.advance(2100ms);
+    EXPECT_EQ(line.sent_text(), QByteArray("C01"));
 }
 
 TEST_F(Transmitter, StallsWhenStartedWithNothingToSend)
 {
-    link.start_senden();
+    control.start_sending();
     loop.advance(100ms);
     EXPECT_TRUE(line.sent_text().isEmpty());
-    EXPECT_TRUE(link.senden().is_running());
+    EXPECT_TRUE(probe.transmitting());
 
-    // A text started later goes out on the stalled timer's ticks.
-    state.sende = QStringLiteral("e");
-    state.send_pos = 1;
-    loop.advance(10ms);
-    EXPECT_EQ(line.sent_text(), QByteArray("e"));
+    // A text started later goes out on the transmitter's ticks.
+    line.set_cts(true);
+    loop.advance(30ms);
+    EXPECT_EQ(line.sent_text(), QByteArray("C01"));
 }
 
 TEST_F(Transmitter, NewTextReplacesTheOneUnderWay)
 {
-    start(QStringLiteral("D01+C01"));
-    loop.advance(20ms);
-    start(QStringLiteral("e"));
+    raise_cts();
+    line.clear_sent();
+    control.step_down();
+    loop.advance(2000ms + 20ms);
+    ASSERT_EQ(line.sent_text(), QByteArray("D0"));
+    // CTS falls and rises again: the status request takes over from the step.
+    line.set_cts(false);
+    line.set_cts(true);
     loop.advance(100ms);
-    EXPECT_EQ(line.sent_text(), QByteArray("D0e"));
+    EXPECT_EQ(line.sent_text(), QByteArray("D0C01"));
 }
 
 } // namespace

@@ -31,7 +31,7 @@ struct RemoteRig {
     // Opens the line and waits for the receiver's first status frame.
     bool open_line()
     {
-        receiver.link().rs232_switch_click();
+        receiver.control().switch_port();
         return QTest::qWaitFor([&] { return receiver.link().last_frame().has_value(); }, remote_wait_ms);
     }
 

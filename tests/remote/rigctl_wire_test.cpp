@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "remote_rig.h"
+#include "link_probe.h"
 
 #include <QTcpSocket>
 
@@ -132,7 +133,7 @@ TEST_F(RigctlWire, EightClientsAtOnceAndOneGoneMidCommandHarmsNoOther)
     }
     WireClient leaving(rig.server.port());
     leaving.send("F 7200000\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.receiver.state().next_command == "D01f7200.00eC01"; },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LinkProbe(rig.receiver.link()).next_command() == "D01f7200.00eC01"; },
                                 remote_wait_ms));
     leaving.close();
     for (auto& client : clients)

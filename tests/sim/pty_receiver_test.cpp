@@ -2,7 +2,7 @@
 #include "pty_receiver.h"
 #include "qt_event_loop.h"
 #include "qt_serial_port.h"
-#include "receiver_link.h"
+#include "receiver.h"
 #include "simulated_receiver.h"
 #include "simulated_setup.h"
 
@@ -215,8 +215,8 @@ struct RealLink {
     }
     QtEventLoop loop;
     QtSerialPort port;
-    LinkState state;
-    ReceiverLink link{state, port, loop};
+    Receiver receiver{port, loop};
+    const ReceiverLink& link = receiver.link();
     int levels = 0;
 };
 
@@ -231,7 +231,7 @@ TEST_F(ZorvanSimProgramTest, ConsoleReconnectsWhenTheDeviceReturnsBehindItsStabl
     ASSERT_TRUE(QFile::link(first_path, stable));
 
     RealLink console(stable);
-    console.link.rs232_switch_click();
+    console.receiver.control().switch_port();
     ASSERT_TRUE(QTest::qWaitFor([&] { return console.levels >= 2; }, 2 * wait_ms));
 
     first.kill();
@@ -264,7 +264,7 @@ TEST(RealLinkOnAPlainFile, WaitsAndSaysTheFileIsNoSerialLine)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     RealLink console(path);
-    console.link.rs232_switch_click();
+    console.receiver.control().switch_port();
     EXPECT_FALSE(console.port.is_open());
     EXPECT_EQ(console.link.line_state(), LineState::Waiting);
     EXPECT_EQ(console.link.line_words(),
