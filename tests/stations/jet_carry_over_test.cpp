@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "file_contents.h"
+#include "full_disk.h"
+#include "jet_carry_over.h"
+#include "jet_fixture.h"
+#include "other_program.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace zorvan {
+namespace {
+
+using testing::column;
+using testing::one_table;
+using testing::read_file;
+using testing::station_columns;
+using testing::write_jet;
+
+class JetCarryOverTest : public ::testing::Test {
+protected:
+    // An old file with umlauts, a NULL, an empty text, a deleted row and a column of its own.
+    QString write_old(int more_stations = 0)
+    {
+        QJsonArray columns = station_columns();
+        columns.append(column("Bemerkung", "memo"));
+        QJsonArray rows{QJsonArray{"Küstenfunk Süd", 4583.5, "4", "8", "nachts"},
+                        QJsonObject{{"values", QJsonArray{"Gelöscht", 5000.0, "2", "6", QJsonValue()}}, {"deleted", "0x8000"}},
+                        QJsonArray{QJsonValue(), 9450.25, "", QJsonValue(), QJsonValue()},
+                        QJsonArray{"Radio Eins", 7100.0, "2", "6", "täglich"}};
+        for (int i = 0; i < more_stations; ++i)
+            rows.append(QJsonArray{QStringLiteral("Sender %1").arg(i), 1000.0 + i, "2", "6", QJsonValue()});
+        write_jet(json, one_table(columns, rows));
+        QFile::rename(json, path);
+        return path;
+    }
+
+    QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("zorvan.mdb"));
+    QString kept = dir.filePath(QStringLiteral("zorvan.jet.mdb"));
+    // The writer keeps its spec beside the file it writes; the tests want only their own files in the folder.
+    QTemporaryDir elsewhere;
+    QString json = elsewhere.filePath(QStringLiteral("old.mdb"));
+};
+
+TEST_F(JetCarryOverTest, TheNewFileHoldsTheRowsInTheOldOrderAndTheOldFileKeepsItsBytes)
+{
+    const QByteArray old_bytes = read_file(write_old());
+    const CarryOver done = JetCarryOver::carry_over(path, JetStationFile::read(path));
+    ASSERT_TRUE(done.status.ok) << done.status.message.toStdString();
+
+    EXPECT_EQ(entries(), (QStringList{"zorvan.jet.mdb", "zorvan.mdb"}));
+    EXPECT_EQ(read_file(kept), old_bytes);
+    EXPECT_EQ(done.kept_as, kept);
+    testing::OtherProgram sql(path);
+    QSqlQuery rows = sql.query(QStringLiteral("SELECT coalesce(Station, 'NULL'), QRG, coalesce(M, 'NULL'), coalesce(B, 'NULL') "
+                                              "FROM zorvantab ORDER BY rowid"));
+    QStringList seen;
+    while (rows.next()) {
+        seen << QStringList{rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString()}
+                    .join(u'|');
+    }
+    EXPECT_EQ(seen, (QStringList{"Küstenfunk Süd|4583.5|4|8", "NULL|9450.25||NULL", "Radio Eins|7100|2|6"}));
+    EXPECT_EQ(done.summary(), QStringLiteral("3 Stationen aus der alten Stationsdatei übernommen. Die alte Datei bleibt "
+                                             "unverändert als \"%1\" erhalten.\nNicht übernommen, die Spalten: \"Bemerkung\".")
+                                  .arg(QDir::toNativeSeparators(kept)));
+}
+
+TEST_F(JetCarryOverTest, TheOldFileKeepsTheFirstFreeNameOrTheOneAnInterruptedCarryOverGaveIt)
+{
+    write_old();
+    const struct {
+        const char* what;
+        QStringList taken;
+        bool linked_before;
+        QString kept_as;
+    } cases[] = {
+        {"a free name", {}, false, "zorvan.jet.mdb"},
+        {"the name taken", {"zorvan.jet.mdb"}, false, "zorvan.jet.1.mdb"},
+        {"two names taken", {"zorvan.jet.mdb", "zorvan.jet.1.mdb"}, false, "zorvan.jet.2.mdb"},
+        {"the name already the old file", {}, true, "zorvan.jet.mdb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : c.taken)
+            testing::write_file(dir.filePath(name), "another file");
+        if (c.linked_before) {
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()), 0);
+        }
+        EXPECT_EQ(JetCarryOver::kept_name(path), dir.filePath(c.kept_as));
+        for (const QString& name : c.taken)
+            EXPECT_EQ(read_file(dir.filePath(name)), "another file");
+        for (const QString& name : entries()) {
+            if (name != "zorvan.mdb")
+                QFile::remove(dir.filePath(name));
+        }
+    }
+}
+
+TEST_F(JetCarryOverTest, AStartAfterAnEndBetweenTheTwoNamesCarriesOverAgain)
+{
+    const QByteArray old_bytes = read_file(write_old());
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()), 0);
+    testing::write_file(path + ".part", "half a station file");
+
+    const CarryOver done = JetCarryOver::carry_over(path, JetStationFile::read(path));
+    ASSERT_TRUE(done.status.ok) << done.status.message.toStdString();
+    EXPECT_EQ(entries(), (QStringList{"zorvan.jet.mdb", "zorvan.mdb"}));
+    EXPECT_EQ(read_file(kept), old_bytes);
+    EXPECT_EQ(read_file(path).left(16), QByteArray("SQLite format 3\0", 16));
+}
+
+TEST_F(JetCarryOverTest, AFullDiskLeavesTheOldFileInPlaceAndNoStationFileBehind)
+{
+    const QByteArray old_bytes = read_file(write_old(3000));
+    const JetStations old = JetStationFile::read(path);
+    ASSERT_TRUE(old.ok()) << old.error.toStdString();
+    CarryOver done;
+    {
+        const testing::FullDisk full(16 * 1024);
+        done = JetCarryOver::carry_over(path, old);
+    }
+    EXPECT_FALSE(done.status.ok);
+    EXPECT_TRUE(done.status.message.contains(QStringLiteral("ist nicht übernommen und bleibt, wie sie ist")))
+        << done.status.message.toStdString();
+    EXPECT_EQ(entries(), QStringList{"zorvan.mdb"});
+    EXPECT_EQ(read_file(path), old_bytes);
+}
+
+} // namespace
+} // namespace zorvan
