@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jet_carry_over.h"
 
+#include "station_exchange.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,23 +30,13 @@ bool same_file(const QString& a, const QString& b)
         && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-std::vector<StationRecord> records_of(const JetStations& old)
-{
-    std::vector<StationRecord> records;
-    records.reserve(old.stations.size());
-    for (const JetStation& station : old.stations)
-        records.push_back({station.Station.value_or(QString()), station.QRG, station.M.value_or(QString()),
-                           station.B.value_or(QString())});
-    return records;
-}
-
 StoreStatus build(const QString& part, const JetStations& old)
 {
     QFile::remove(part);
     StationStore store;
     StoreStatus status = store.open(part);
     if (status)
-        status = store.append(records_of(old));
+        status = store.append(old.as_list().records);
     return status;
 }
 
@@ -89,10 +81,10 @@ QString CarryOver::summary() const
     QString text = QStringLiteral("%1 aus der alten Stationsdatei übernommen. Die alte Datei bleibt unverändert "
                                   "als \"%2\" erhalten.")
                        .arg(stations_text(taken), native(kept_as));
-    if (!extra_columns.isEmpty())
-        text += QStringLiteral("\nNicht übernommen, die Spalten: \"%1\".").arg(extra_columns.join(QStringLiteral("\", \"")));
-    if (!rows_left.isEmpty())
-        text += QStringLiteral("\nNicht übernommen:\n") + rows_left.join(u'\n');
+    if (!rows_left.empty())
+        text += QStringLiteral("\nNicht übernommen:\n") + refused_lines_text(rows_left);
+    if (!left_behind.isEmpty())
+        text += u'\n' + left_behind;
     return text;
 }
 
@@ -109,7 +101,7 @@ QString JetCarryOver::kept_name(const QString& path)
 
 CarryOver JetCarryOver::carry_over(const QString& path, const JetStations& old)
 {
-    CarryOver result{{}, static_cast<int>(old.stations.size()), kept_name(path), old.extra_columns, old.rows_left};
+    CarryOver result{{}, static_cast<int>(old.stations.size()), kept_name(path), old.rows_left, old.left_behind()};
     const QString part = path + QStringLiteral(".part");
     result.status = build(part, old);
     if (!result.status) {

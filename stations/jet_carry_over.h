@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace zorvan {
 
 // What the carry-over of an old station file did.
@@ -15,8 +17,9 @@ struct CarryOver {
     int taken = 0;
     // Where the old file's bytes are now.
     QString kept_as;
-    QStringList extra_columns;
-    QStringList rows_left;
+    std::vector<RefusedLine> rows_left;
+    // The columns and rows that stayed behind, as the operator reads it.
+    QString left_behind;
 
     // For the operator: how many stations were taken, where the old file is and what
     // was not taken.

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -265,13 +266,14 @@ void take_row(Reading& reading)
         }
         station.QRG = qrg_value(reading.mdb, field, source);
         if (!station.QRG || !std::isfinite(*station.QRG)) {
-            reading.out.rows_left << QStringLiteral("Zeile %1 (%2): QRG \"%3\" ist keine Frequenz")
-                                         .arg(reading.rows_seen)
-                                         .arg(station.Station.value_or(QString()), field_text(reading.mdb, field, source));
+            reading.out.rows_left.push_back({reading.rows_seen, QStringLiteral("QRG \"%1\" ist keine Frequenz (%2)")
+                                                                    .arg(field_text(reading.mdb, field, source),
+                                                                         station.Station.value_or(QString()))});
             return;
         }
     }
     reading.out.stations.push_back(std::move(station));
+    reading.out.rows.push_back(reading.rows_seen);
 }
 
 QString damaged_page(const Reading& reading, guint32 page)
@@ -318,11 +320,7 @@ void read_rows(JetStations& out, MdbHandle* mdb, MdbTableDef* table, const Layou
             return;
     }
     // A file that lost whole pages still reads; the table's own count tells what is missing.
-    const auto counted = static_cast<int>(table->num_rows);
-    if (counted > reading.rows_seen)
-        out.rows_left << QStringLiteral("%1 der %2 Zeilen, die die Tabelle nennt, fehlen in der Datei")
-                             .arg(counted - reading.rows_seen)
-                             .arg(counted);
+    out.rows_missing = std::max(0, static_cast<int>(table->num_rows) - reading.rows_seen);
 }
 
 } // namespace
@@ -336,6 +334,30 @@ bool JetStationFile::is_jet_file(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && is_jet(file.read(version_at + 1));
+}
+
+StationList JetStations::as_list() const
+{
+    StationList list;
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        const JetStation& station = stations[i];
+        list.add(rows[i], {station.Station.value_or(QString()), station.QRG, station.M.value_or(QString()),
+                           station.B.value_or(QString())});
+    }
+    list.refused = rows_left;
+    return list;
+}
+
+QString JetStations::left_behind() const
+{
+    QStringList lines;
+    if (!extra_columns.isEmpty())
+        lines << QStringLiteral("Nicht übernommen, die Spalten: \"%1\".").arg(extra_columns.join(QStringLiteral("\", \"")));
+    if (rows_missing > 0)
+        lines << QStringLiteral("Die alte Datei ist beschädigt: %1 der Tabelle %2 in ihr.")
+                     .arg(rows_missing == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%1 Zeilen").arg(rows_missing),
+                          rows_missing == 1 ? QStringLiteral("fehlt") : QStringLiteral("fehlen"));
+    return lines.join(u'\n');
 }
 
 JetStations JetStationFile::read(const QString& path)

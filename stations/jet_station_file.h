@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "station_list.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -24,14 +26,23 @@ struct JetStation {
 struct JetStations {
     // The live rows of zorvantab in the table's own order.
     std::vector<JetStation> stations;
+    // The row each station comes from, counting the table's live rows from 1.
+    std::vector<int> rows;
     // Columns beyond Station, QRG, M and B, which stay behind.
     QStringList extra_columns;
-    // Rows that were not taken, each with its place and the reason, for the operator.
-    QStringList rows_left;
+    // Live rows that were not taken, and why.
+    std::vector<RefusedLine> rows_left;
+    // Rows the table counts but the file no longer holds (pages lost or damaged).
+    int rows_missing = 0;
     // Why nothing could be read, naming the file; empty when the file was read.
     QString error;
 
     bool ok() const { return error.isEmpty(); }
+    // The stations as records of the station file, a NULL text as a null string.
+    StationList as_list() const;
+    // For the operator: the columns left behind and the rows the file has lost; empty
+    // when there are none.
+    QString left_behind() const;
 };
 
 // The station file of the console before this one: a Jet 3 or Jet 4 database (a desktop

@@ -3,6 +3,7 @@
 
 #include "jet_station_file.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

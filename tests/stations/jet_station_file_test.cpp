@@ -129,7 +129,7 @@ TEST_F(JetStationFileTest, ReadsEachColumnTypeAnOldFileMayHave)
         ASSERT_TRUE(read.ok()) << read.error.toStdString();
         EXPECT_EQ(read.stations, std::vector<JetStation>{c.expected});
         EXPECT_TRUE(read.extra_columns.isEmpty());
-        EXPECT_TRUE(read.rows_left.isEmpty());
+        EXPECT_TRUE(read.rows_left.empty());
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(JetStationFileTest, DeletedRowsAreLeftOutWhicheverFlagMarksThem)
     const JetStations read = JetStationFile::read(path);
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
     EXPECT_EQ(read.stations, (std::vector<JetStation>{jet("Eins", 1000, "2", "6"), jet("Zwei", 3000, "2", "6"), jet("Drei", 5000, "2", "6")}));
-    EXPECT_TRUE(read.rows_left.isEmpty());
+    EXPECT_TRUE(read.rows_left.empty());
 }
 
 // One row a page, so that the table's page map no longer fits in its definition and points
@@ -207,7 +207,7 @@ TEST_F(JetStationFileTest, APageLibmdbPassesOverIsNamedAsMissingRows)
     const JetStations read = JetStationFile::read(path);
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
     EXPECT_EQ(read.stations.size(), std::size_t{spread_rows - 1});
-    EXPECT_EQ(read.rows_left, QStringList{QStringLiteral("1 der 600 Zeilen, die die Tabelle nennt, fehlen in der Datei")});
+    EXPECT_EQ(read.rows_missing, 1);
 }
 
 TEST_F(JetStationFileTest, ColumnNamesMatchWithoutCaseAndExtraColumnsAreNamed)
@@ -231,7 +231,10 @@ TEST_F(JetStationFileTest, ARowWhoseFrequencyIsNoNumberIsNamedAndTheOthersTaken)
     const JetStations read = JetStationFile::read(path);
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
     EXPECT_EQ(read.stations, (std::vector<JetStation>{jet("Sender Eins", 9450.5, "2", "6"), jet("Sender Drei", 1234.5, "2", "6")}));
-    EXPECT_EQ(read.rows_left, QStringList{QStringLiteral("Zeile 2 (Sender Zwei): QRG \"unbekannt\" ist keine Frequenz")});
+    EXPECT_EQ(read.rows, (std::vector<int>{1, 3}));
+    ASSERT_EQ(read.rows_left.size(), 1U);
+    EXPECT_EQ(read.rows_left[0].line, 2);
+    EXPECT_EQ(read.rows_left[0].reason, QStringLiteral("QRG \"unbekannt\" ist keine Frequenz (Sender Zwei)"));
 }
 
 struct BadCase {
