@@ -91,7 +91,7 @@ QString CarryOver::summary() const
 QString JetCarryOver::kept_name(const QString& path)
 {
     const QFileInfo info(path);
-    const QString stem = info.dir().filePath(info.completeBaseName() + QStringLiteral(".jet"));
+    const QString stem = info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral(".jet"));
     const QString suffix = QStringLiteral(".") + info.suffix();
     QString name = stem + suffix;
     for (int number = 1; QFileInfo::exists(name) && !same_file(name, path); ++number)

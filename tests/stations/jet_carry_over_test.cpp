@@ -74,6 +74,21 @@ TEST_F(JetCarryOverTest, TheNewFileHoldsTheRowsInTheOldOrderAndTheOldFileKeepsIt
                                   .arg(QDir::toNativeSeparators(kept)));
 }
 
+TEST_F(JetCarryOverTest, TheStoreRefusesAnOldFileUntouchedUntilItIsCarriedOver)
+{
+    const QByteArray old_bytes = read_file(write_old());
+    StationStore store;
+    const StoreStatus refused = store.open(path);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.message.contains(QStringLiteral("ist eine alte Stationsdatei im Jet-Format"))) << refused.message.toStdString();
+    EXPECT_EQ(read_file(path), old_bytes);
+    EXPECT_EQ(entries(), QStringList{"zorvan.mdb"});
+
+    ASSERT_TRUE(JetCarryOver::carry_over(path, JetStationFile::read(path)).status.ok);
+    ASSERT_TRUE(store.open(path).ok);
+    EXPECT_EQ(store.size(), 3);
+}
+
 TEST_F(JetCarryOverTest, TheOldFileKeepsTheFirstFreeNameOrTheOneAnInterruptedCarryOverGaveIt)
 {
     write_old();
