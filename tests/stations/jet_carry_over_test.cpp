@@ -7,12 +7,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <functional>
 
 namespace zorvan {
 namespace {
@@ -148,6 +152,54 @@ TEST_F(JetCarryOverTest, AFullDiskLeavesTheOldFileInPlaceAndNoStationFileBehind)
         << done.status.message.toStdString();
     EXPECT_EQ(entries(), QStringList{"zorvan.mdb"});
     EXPECT_EQ(read_file(path), old_bytes);
+}
+
+// A kill (SIGKILL) while the carry-over runs, at moments told by what the folder shows:
+// afterwards zorvan.mdb is the old file or the whole new one, never a part, and a
+// carry-over at the next start ends where an undisturbed one would.
+TEST_F(JetCarryOverTest, AKillAtAnyMomentLeavesTheOldFileOrTheWholeNewOne)
+{
+    constexpr int stations = 20'000;
+    const QString old = elsewhere.filePath(QStringLiteral("many.mdb"));
+    testing::run_program(QStringLiteral("python3"), {QStringLiteral(ZORVAN_JET_WRITER), QStringLiteral("--stations"),
+                                                     QString::number(stations), old});
+    const QByteArray old_bytes = read_file(old);
+    const QString part = path + QStringLiteral(".part");
+    const struct {
+        const char* what;
+        std::function<bool()> moment;
+    } cases[] = {
+        {"as soon as it runs", [] { return true; }},
+        {"once the new file is begun", [&] { return QFileInfo::exists(part); }},
+        {"once the new file holds 256 KiB", [&] { return QFileInfo(part).size() >= 256 * 1024; }},
+        {"once the old file has its second name", [&] { return QFileInfo::exists(kept); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : entries())
+            QFile::remove(dir.filePath(name));
+        ASSERT_TRUE(QFile::copy(old, path));
+        QProcess runner;
+        runner.start(QStringLiteral(ZORVAN_JET_CARRY_OVER_RUNNER), {path});
+        ASSERT_TRUE(runner.waitForStarted());
+        while (!c.moment() && !runner.waitForFinished(1)) {
+        }
+        runner.kill();
+        runner.waitForFinished();
+
+        const QByteArray now = read_file(path);
+        if (now != old_bytes) {
+            EXPECT_EQ(now.left(16), QByteArray("SQLite format 3\0", 16));
+            EXPECT_EQ(read_file(kept), old_bytes);
+        } else {
+            ASSERT_TRUE(JetCarryOver::carry_over(path, JetStationFile::read(path)).status.ok);
+        }
+        EXPECT_EQ(read_file(kept), old_bytes);
+        StationStore store;
+        ASSERT_TRUE(store.open(path).ok);
+        EXPECT_EQ(store.size(), stations);
+        EXPECT_EQ(entries(), (QStringList{"zorvan.jet.mdb", "zorvan.mdb"}));
+    }
 }
 
 } // namespace
