@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace zorvan {
 namespace {
@@ -29,12 +30,18 @@ struct JetVersion {
 };
 constexpr std::array<JetVersion, 2> jet_versions{{{0, 2048}, {1, 4096}}};
 
-// A row's offset entry on a data page: the low bits hold its place, the two high bits
-// are flags. The format's documentation takes 0x8000 for "deleted" and 0x4000 for a
-// pointer to a row moved elsewhere; libmdb 1.0.0 reads them the other way round (it skips
-// 0x4000 rows and reads 0x8000 ones). A row with either flag is not a live station here.
+// A row's offset entry on a data page: the low bits hold its place, the two high bits are
+// flags. Jet marks a deleted row with 0x8000 (0x4000 beside it or not). A row that outgrew
+// its page keeps 0x4000 alone and, in its place, a pointer to where it went (the row's
+// number in the low byte, the page above); the row there has 0x8000 on its own page, so
+// that a scan passes it. libmdb 1.0.0 reads the flags the other way round: it skips every
+// row with 0x4000, moved ones too, and reads every row with 0x8000 alone, deleted ones too.
 constexpr int row_place_mask = 0x1fff;
-constexpr int row_flags = 0x8000 | 0x4000;
+constexpr int deleted_flag = 0x8000;
+constexpr int moved_flag = 0x4000;
+constexpr size_t pointer_size = 4;
+// A row moves on from where it went only now and then; a long chain is damage.
+constexpr int most_moves = 4;
 
 const char* const table_name = "zorvantab";
 
@@ -283,6 +290,68 @@ QString damaged_page(const Reading& reading, guint32 page)
                                      .arg(QLatin1String(table_name)));
 }
 
+struct RowEntry {
+    int place;
+    size_t size;
+    int flags;
+};
+
+// The offset entry of a row of the page in libmdb's page buffer; nothing when it is damaged.
+std::optional<RowEntry> entry_at(MdbHandle* mdb, int row)
+{
+    const int rows = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
+    int start = 0;
+    size_t size = 0;
+    if (row >= rows || mdb_find_row(mdb, row, &start, &size) != 0 || size == 0)
+        return std::nullopt;
+    return RowEntry{start & row_place_mask, size, start & (deleted_flag | moved_flag)};
+}
+
+// Takes the row of an entry of the page in the page buffer; false when it is damaged.
+bool take_entry(Reading& reading, const RowEntry& entry)
+{
+    ++reading.rows_seen;
+    if (mdb_crack_row(reading.table, entry.place, entry.size, reading.fields.data()) < 0)
+        return false;
+    take_row(reading);
+    return true;
+}
+
+// Reads `page` into the page buffer; false unless it is a data page of the table read.
+bool read_table_page(const Reading& reading, guint32 page)
+{
+    MdbHandle* mdb = reading.mdb;
+    return mdb_read_pg(mdb, page) == mdb->fmt->pg_size && mdb->pg_buf[0] == MDB_PAGE_DATA
+        && static_cast<guint32>(mdb_get_int32(mdb->pg_buf, 4)) == reading.table->entry->table_pg;
+}
+
+// Follows a moved row to where it went and takes it there, then puts the page being read
+// back into the buffer. A pointer that leads to no row moved there makes no moved row:
+// the entry is a deleted one. False when the row there is damaged.
+bool take_moved_row(Reading& reading, RowEntry entry)
+{
+    MdbHandle* mdb = reading.mdb;
+    const guint32 home = reading.table->cur_phys_pg;
+    bool taken = true;
+    for (int move = 0; move < most_moves && entry.size >= pointer_size && (entry.flags & moved_flag) != 0; ++move) {
+        const auto pointer = static_cast<guint32>(mdb_get_int32(mdb->pg_buf, entry.place));
+        constexpr int row_bits = 8;
+        constexpr guint32 row_mask = 0xff;
+        const std::optional<RowEntry> there = read_table_page(reading, pointer >> row_bits)
+                                                  ? entry_at(mdb, static_cast<int>(pointer & row_mask))
+                                                  : std::nullopt;
+        if (!there || (there->flags & deleted_flag) == 0)
+            break;
+        entry = *there;
+        if ((entry.flags & moved_flag) == 0) {
+            taken = take_entry(reading, entry);
+            break;
+        }
+    }
+    mdb_read_pg(mdb, home);
+    return taken;
+}
+
 // Reads the rows of the data page now in libmdb's page buffer.
 bool read_page(Reading& reading)
 {
@@ -293,20 +362,16 @@ bool read_page(Reading& reading)
         return false;
     }
     for (int row = 0; row < rows; ++row) {
-        int start = 0;
-        size_t size = 0;
-        if (mdb_find_row(mdb, row, &start, &size) != 0 || size == 0) {
-            reading.out.error = damaged_page(reading, reading.table->cur_phys_pg);
-            return false;
-        }
-        if ((start & row_flags) != 0)
+        const std::optional<RowEntry> entry = entry_at(mdb, row);
+        bool readable = entry.has_value();
+        if (readable && (entry->flags & deleted_flag) != 0)
             continue;
-        ++reading.rows_seen;
-        if (mdb_crack_row(reading.table, start & row_place_mask, size, reading.fields.data()) < 0) {
+        if (readable)
+            readable = (entry->flags & moved_flag) != 0 ? take_moved_row(reading, *entry) : take_entry(reading, *entry);
+        if (!readable) {
             reading.out.error = damaged_page(reading, reading.table->cur_phys_pg);
             return false;
         }
-        take_row(reading);
     }
     return true;
 }

@@ -11,9 +11,11 @@ SPEC is {"tables": [{"name", "columns": [{"name", "type", ...}], "rows": [...]}]
 A column's type is one of byte, int, long, money, single, double, numeric (with
 "precision" and "scale"), text (with "size" in characters and "compressed") or memo.
 A row is a list of values (null for NULL; money and numeric as decimal text) or
-{"values": [...], "deleted": "0x8000" | "0x4000"}, which keeps the row's bytes on its
-page and marks it deleted in its offset entry with that bit. "rows_per_page" spreads a
-table's rows thinly. At the top level, "encode_key" encodes every page as Access's
+{"values": [...], "deleted": "0x8000" | "0x4000" | "0xC000"}, which keeps the row's bytes
+on its page and marks it deleted in its offset entry with those bits, or {"values": [...],
+"moved": true}, a row that outgrew its page as Jet keeps one: its entry (flag 0x4000)
+holds a pointer to the row on a page of its own, where the row's entry has the flag 0x8000
+so that a scan passes it. "rows_per_page" spreads a table's rows thinly. At the top level, "encode_key" encodes every page as Access's
 "encrypt database" does, and "broken_key" names a key without encoding the pages.
 """
 
@@ -292,8 +294,11 @@ CATALOG = [
 TABLES_ID = 0x0F000001
 
 
+DELETED, MOVED = 0x8000, 0x4000
+
+
 def deleted_flag(row):
-    flags = {None: 0, "0x8000": 0x8000, "0x4000": 0x4000}
+    flags = {None: 0, "0x8000": DELETED, "0x4000": MOVED, "0xC000": DELETED | MOVED}
     return flags[row.get("deleted") if isinstance(row, dict) else None]
 
 
@@ -302,14 +307,21 @@ def write_table(file, table):
     layout(columns)
     tdef = file.new_page()
     lval = Pages(file, LVAL_OWNER)
-    data = Pages(file, struct.pack("<I", tdef), table.get("rows_per_page"))
+    owner = struct.pack("<I", tdef)
+    data = Pages(file, owner, table.get("rows_per_page"))
+    moved = Pages(file, owner, 1)
     live = 0
     for row in table["rows"]:
         values = row["values"] if isinstance(row, dict) else row
         flag = deleted_flag(row)
+        if isinstance(row, dict) and row.get("moved"):
+            pointer = moved.add(row_bytes(columns, values, lval), DELETED)
+            data.add(struct.pack("<I", pointer), MOVED)
+            live += 1
+            continue
         data.add(row_bytes(columns, values, lval), flag)
         live += flag == 0
-    return tdef, columns, live, data.numbers
+    return tdef, columns, live, data.numbers + moved.numbers
 
 
 def header_page(page, key):

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace zorvan {
@@ -146,24 +147,34 @@ TEST_F(JetStationFileTest, NullsStayNullAndEmptyTextsStayEmpty)
                                                       jet(QString(""), 9450.0, QString(""), QString(""))}));
 }
 
-// The format's documentation and libmdb 1.0.0 disagree on which offset flag marks a deleted
-// row; mdb-export of that version shows the rows flagged 0x8000, so the cross-check leaves
-// those out and holds it to the live rows and the row flagged 0x4000.
-TEST_F(JetStationFileTest, DeletedRowsAreLeftOutWhicheverFlagMarksThem)
+// Jet marks a deleted row with 0x8000 in its offset entry (with 0x4000 beside it or not)
+// and a row moved to another page with 0x4000 alone; libmdb 1.0.0 reads the flags the other
+// way round, and its mdb-export shows the rows with 0x8000 alone and a moved row where it
+// went. So the cross-check leaves out "Gelöscht A" and compares without order.
+TEST_F(JetStationFileTest, DeletedRowsAreLeftOutWhicheverFlagMarksThemAndMovedRowsTakenInTheirPlace)
 {
     const auto row = [](const char* name, double khz) { return QJsonArray{name, khz, "2", "6"}; };
+    const auto deleted = [&](const char* name, double khz, const char* flags) {
+        return QJsonObject{{"values", row(name, khz)}, {"deleted", flags}};
+    };
     const QString path = write(one_table(station_columns(),
-                                         {row("Eins", 1000), QJsonObject{{"values", row("Gelöscht A", 2000)}, {"deleted", "0x8000"}},
-                                          row("Zwei", 3000), QJsonObject{{"values", row("Gelöscht B", 4000)}, {"deleted", "0x4000"}},
-                                          row("Drei", 5000)}));
+                                         {row("Eins", 1000), deleted("Gelöscht A", 2000, "0x8000"), row("Zwei", 3000),
+                                          deleted("Gelöscht B", 4000, "0x4000"), row("Drei", 5000),
+                                          deleted("Gelöscht C", 6000, "0xC000"),
+                                          QJsonObject{{"values", row("Verschoben", 7000)}, {"moved", true}}, row("Vier", 8000)}));
     std::vector<QStringList> exported = exported_rows(path);
     std::erase_if(exported, [](const QStringList& fields) { return fields.value(0) == QStringLiteral("Gelöscht A"); });
-    EXPECT_EQ(exported, (std::vector<QStringList>{{"Eins", "1000", "2", "6"}, {"Zwei", "3000", "2", "6"}, {"Drei", "5000", "2", "6"}}));
+    std::sort(exported.begin(), exported.end());
+    EXPECT_EQ(exported, (std::vector<QStringList>{{"Drei", "5000", "2", "6"}, {"Eins", "1000", "2", "6"}, {"Verschoben", "7000", "2", "6"},
+                                                  {"Vier", "8000", "2", "6"}, {"Zwei", "3000", "2", "6"}}));
 
     const JetStations read = JetStationFile::read(path);
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
-    EXPECT_EQ(read.stations, (std::vector<JetStation>{jet("Eins", 1000, "2", "6"), jet("Zwei", 3000, "2", "6"), jet("Drei", 5000, "2", "6")}));
+    EXPECT_EQ(read.stations, (std::vector<JetStation>{jet("Eins", 1000, "2", "6"), jet("Zwei", 3000, "2", "6"), jet("Drei", 5000, "2", "6"),
+                                                      jet("Verschoben", 7000, "2", "6"), jet("Vier", 8000, "2", "6")}));
+    EXPECT_EQ(read.rows, (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_TRUE(read.rows_left.empty());
+    EXPECT_EQ(read.rows_missing, 0);
 }
 
 // One row a page, so that the table's page map no longer fits in its definition and points
