@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Writes small Jet 4.0 database files for the tests: the station table of an old
+"""Writes small Jet 4.0 (or Jet 3) database files for the tests: the station table of an old
 console with the column types such a file may have, NULLs, deleted rows and enough rows
 to fill many pages.
 
     jet_writer.py SPEC.json OUT.mdb     tables as SPEC describes them
     jet_writer.py --stations N OUT.mdb  zorvantab with N stations (for the benchmark)
 
-SPEC is {"tables": [{"name", "columns": [{"name", "type", ...}], "rows": [...]}], ...}.
+SPEC is {"tables": [{"name", "columns": [{"name", "type", ...}], "rows": [...]}], ...}, a
+Jet 4 file unless "jet": 3 asks for a Jet 3 one (2 KiB pages, texts in Windows-1252, rows
+of at most 256 bytes).
 A column's type is one of byte, int, long, money, single, double, numeric (with
 "precision" and "scale"), text (with "size" in characters and "compressed") or memo.
 A row is a list of values (null for NULL; money and numeric as decimal text) or
@@ -24,13 +26,31 @@ import struct
 import sys
 from decimal import Decimal
 
-PAGE = 4096
+
+
+class Format:
+    """Where the two versions differ: page size, the data page's header, the table
+    definition's fields and a column's entry in it, and how wide a row's counts are."""
+
+    def __init__(self, **fields):
+        self.__dict__.update(fields)
+        self.lval_chunk = self.page - self.data_header - 2 - 4  # one chained memo part a page
+
+
+JET4 = Format(version=1, page=4096, data_header=14, row_count_at=12, header_bytes=128, lang_at=0x6E,
+              tdef_rows=16, tdef_type=40, tdef_counts=41, tdef_indexes=47, tdef_maps=55, tdef_columns=63,
+              entry_size=25, entry_number=5, entry_var=7, entry_row_number=9, entry_sort=11, entry_misc=11,
+              entry_flags=15, entry_fixed=21, entry_length=23, count=("<H", 2))
+JET3 = Format(version=0, page=2048, data_header=10, row_count_at=8, header_bytes=126, lang_at=0x3A,
+              tdef_rows=12, tdef_type=20, tdef_counts=21, tdef_indexes=27, tdef_maps=35, tdef_columns=43,
+              entry_size=18, entry_number=1, entry_var=3, entry_row_number=5, entry_sort=7, entry_misc=9,
+              entry_flags=13, entry_fixed=14, entry_length=16, count=("<B", 1))
+F = JET4  # the format of the file being written
+
 DATA_PAGE, TDEF_PAGE, MAP_PAGE = 0x01, 0x02, 0x05
-DATA_HEADER = 14  # type, 1, free space, owner, 4 unknown, row count
-ROW_COUNT_AT = 12
 LVAL_OWNER = b"LVAL"
 INLINE_MEMO_MAX = 64  # longer memos go to LVAL pages
-LVAL_CHUNK = PAGE - DATA_HEADER - 2 - 4  # one chained memo part a page
+JET3_ROW_MAX = 256  # longer rows need jump tables, which this writer does not write
 
 # type name: (type byte, fixed size or None for variable length)
 TYPES = {
@@ -68,10 +88,12 @@ def ucs2(text):
 
 
 def jet_text(text, compressed):
-    """Jet 4 text: UCS-2, or its compressed form (0xFF 0xFE, then runs of one-byte
+    """Jet 3 text: Windows-1252. Jet 4 text: UCS-2, or its compressed form (0xFF 0xFE, then runs of one-byte
     characters and of two-byte ones, a 0x00 byte switching between them). A text with a
     character whose low byte is zero cannot be compressed: the reader would take that
     byte for a switch."""
+    if F is JET3:
+        return text.encode("cp1252")
     raw = ucs2(text)
     units = [raw[i:i + 2] for i in range(0, len(raw), 2)]
     if not compressed or any(u[0] == 0 for u in units):
@@ -111,10 +133,10 @@ def fixed_bytes(column, value):
 
 class File:
     def __init__(self):
-        self.pages = [bytearray(PAGE), bytearray(PAGE), bytearray(PAGE)]
+        self.pages = [bytearray(F.page), bytearray(F.page), bytearray(F.page)]
 
     def new_page(self):
-        self.pages.append(bytearray(PAGE))
+        self.pages.append(bytearray(F.page))
         return len(self.pages) - 1
 
 
@@ -127,18 +149,18 @@ class DataPage:
         self.page[0:2] = bytes([DATA_PAGE, 1])
         self.page[4:8] = owner
         self.offsets = []
-        self.top = PAGE
+        self.top = F.page
 
     def room(self):
-        return self.top - DATA_HEADER - 2 * (len(self.offsets) + 1)
+        return self.top - F.data_header - 2 * (len(self.offsets) + 1)
 
     def add(self, row, flag=0):
         self.top -= len(row)
         self.page[self.top:self.top + len(row)] = row
         self.offsets.append(self.top | flag)
         count = len(self.offsets)
-        struct.pack_into("<H", self.page, ROW_COUNT_AT, count)
-        struct.pack_into("<H", self.page, DATA_HEADER + 2 * (count - 1), self.top | flag)
+        struct.pack_into("<H", self.page, F.row_count_at, count)
+        struct.pack_into("<H", self.page, F.data_header + 2 * (count - 1), self.top | flag)
         struct.pack_into("<H", self.page, 2, self.room() + 2)
         return (self.number << 8) | (count - 1)
 
@@ -165,9 +187,9 @@ def memo_field(text, lval):
     data = jet_text(text, True)
     if len(data) <= INLINE_MEMO_MAX:
         return struct.pack("<I", len(data) | 0x80000000) + bytes(8) + data
-    if len(data) <= LVAL_CHUNK:
+    if len(data) <= F.lval_chunk:
         return struct.pack("<IIi", len(data) | 0x40000000, lval.add(data), 0)
-    parts = [data[i:i + LVAL_CHUNK] for i in range(0, len(data), LVAL_CHUNK)]
+    parts = [data[i:i + F.lval_chunk] for i in range(0, len(data), F.lval_chunk)]
     pointer = 0
     for part in reversed(parts):  # each part names the next, so the last is written first
         lval.current = None
@@ -206,7 +228,8 @@ def row_bytes(columns, values, lval):
         else:
             size = TYPES[column["type"]][1]
             fixed[column["fixed_at"]:column["fixed_at"] + size] = fixed_bytes(column, value)
-    row = bytearray(struct.pack("<H", len(columns))) + fixed
+    count_format, count_size = F.count
+    row = bytearray(struct.pack(count_format, len(columns))) + fixed
     if var_count == 0:
         return bytes(row + nulls)
     starts = []
@@ -214,8 +237,11 @@ def row_bytes(columns, values, lval):
         starts.append(len(row))
         row += data
     starts.append(len(row))  # end of the variable data
-    trailer = b"".join(struct.pack("<H", s) for s in reversed(starts))
-    return bytes(row + trailer + struct.pack("<H", var_count) + nulls)
+    trailer = b"".join(struct.pack(count_format, s) for s in reversed(starts))
+    row = bytes(row + trailer + struct.pack(count_format, var_count) + nulls)
+    if F is JET3 and len(row) > JET3_ROW_MAX:
+        raise ValueError(f"a Jet 3 row of {len(row)} bytes needs a jump table")
+    return row
 
 
 def usage_map(file, pages):
@@ -229,7 +255,7 @@ def usage_map(file, pages):
         for page in pages:
             bits[(page - first) // 8] |= 1 << ((page - first) % 8)
         return bytes([0]) + struct.pack("<I", first) + bytes(bits)
-    span = (PAGE - 4) * 8
+    span = (F.page - 4) * 8
     map_pages = {}
     for page in pages:
         index = page // span
@@ -246,41 +272,46 @@ def usage_map(file, pages):
 def table_definition(page, columns, rows, maps, system):
     fixed_len, var_count = layout(columns)
     page[0:2] = bytes([TDEF_PAGE, 1])
-    struct.pack_into("<I", page, 16, rows)
-    page[40] = 0x53 if system else 0x4E
-    struct.pack_into("<HHH", page, 41, len(columns), var_count, len(columns))
-    struct.pack_into("<II", page, 47, 0, 0)  # no indexes
-    struct.pack_into("<II", page, 55, maps[0], maps[1])
-    at = 63
+    if F is JET3:
+        page[2:4] = b"VC"
+    struct.pack_into("<I", page, F.tdef_rows, rows)
+    page[F.tdef_type] = 0x53 if system else 0x4E
+    struct.pack_into("<HHH", page, F.tdef_counts, len(columns), var_count, len(columns))
+    struct.pack_into("<II", page, F.tdef_indexes, 0, 0)  # no indexes
+    struct.pack_into("<II", page, F.tdef_maps, maps[0], maps[1])
+    at = F.tdef_columns
     for column in columns:
         kind, size = TYPES[column["type"]]
-        entry = bytearray(25)
+        entry = bytearray(F.entry_size)
         entry[0] = kind
-        struct.pack_into("<H", entry, 5, column["number"])
-        struct.pack_into("<H", entry, 7, column.get("var", 0))
-        struct.pack_into("<H", entry, 9, column["number"])
+        struct.pack_into("<H", entry, F.entry_number, column["number"])
+        struct.pack_into("<H", entry, F.entry_var, column.get("var", 0))
+        struct.pack_into("<H", entry, F.entry_row_number, column["number"])
         if column["type"] in ("text", "memo"):
-            struct.pack_into("<H", entry, 11, 0x409)  # general sort order
+            struct.pack_into("<H", entry, F.entry_sort, 0x409)  # general sort order
         elif column["type"] == "numeric":
-            entry[11], entry[12] = column.get("precision", 18), column.get("scale", 0)
-        entry[15] = (0x01 if size is not None else 0) | 0x02
-        entry[16] = 0x01 if column.get("compressed") else 0
-        struct.pack_into("<H", entry, 21, column.get("fixed_at", 0))
+            entry[F.entry_misc], entry[F.entry_misc + 1] = column.get("precision", 18), column.get("scale", 0)
+        entry[F.entry_flags] = (0x01 if size is not None else 0) | 0x02
+        if F is JET4:
+            entry[F.entry_flags + 1] = 0x01 if column.get("compressed") else 0
+        struct.pack_into("<H", entry, F.entry_fixed, column.get("fixed_at", 0))
         if column["type"] == "text":
-            length = 2 * column.get("size", 255)
+            length = column.get("size", 255) * (2 if F is JET4 else 1)
         else:
             length = size or 0
-        struct.pack_into("<H", entry, 23, length)
-        page[at:at + 25] = entry
-        at += 25
+        struct.pack_into("<H", entry, F.entry_length, length)
+        page[at:at + F.entry_size] = entry
+        at += F.entry_size
+    count_format, count_size = F.count
     for column in columns:
-        name = ucs2(column["name"])
-        page[at:at + 2 + len(name)] = struct.pack("<H", len(name)) + name
-        at += 2 + len(name)
+        name = jet_text(column["name"], False)
+        page[at:at + count_size + len(name)] = struct.pack(count_format, len(name)) + name
+        at += count_size + len(name)
     page[at:at + 2] = b"\xff\xff"
     at += 2
     struct.pack_into("<I", page, 8, at - 8)
-    struct.pack_into("<H", page, 2, PAGE - at - 8)
+    if F is JET4:
+        struct.pack_into("<H", page, 2, F.page - at - 8)
 
 
 CATALOG = [
@@ -327,15 +358,17 @@ def write_table(file, table):
 def header_page(page, key):
     page[0:4] = bytes([0, 1, 0, 0])
     page[4:20] = b"Standard Jet DB\x00"
-    struct.pack_into("<I", page, 0x14, 1)  # Jet 4
-    plain = bytearray(128)
+    struct.pack_into("<I", page, 0x14, F.version)
+    plain = bytearray(F.header_bytes)
     struct.pack_into("<H", plain, 0x3C - 0x18, 1252)
     struct.pack_into("<I", plain, 0x3E - 0x18, key)
-    struct.pack_into("<H", plain, 0x6E - 0x18, 0x409)
-    page[0x18:0x18 + 128] = rc4(HEADER_KEY, bytes(plain))
+    struct.pack_into("<H", plain, F.lang_at - 0x18, 0x409)
+    page[0x18:0x18 + F.header_bytes] = rc4(HEADER_KEY, bytes(plain))
 
 
 def write(spec, out_path):
+    global F
+    F = JET3 if spec.get("jet") == 3 else JET4
     file = File()
     written = [write_table(file, table) for table in spec["tables"]]
     catalog_rows = [[2, TABLES_ID, "MSysObjects", 1, 0x80000002, None]]

@@ -47,6 +47,7 @@ struct TypeCase {
     JetStation expected;
     QStringList exported;
     int encode_key = 0;
+    int jet = 4;
 };
 
 std::vector<TypeCase> type_cases()
@@ -104,6 +105,20 @@ std::vector<TypeCase> type_cases()
          jet("Verschlüsselt", 9450.0, "2", "6"),
          {"Verschlüsselt", "9450", "2", "6"},
          0x5A17C0DE},
+        {"Jet 3: Windows-1252 text, Double, Byte M and B",
+         {column("Station", "text", compressed), column("QRG", "double"), column("M", "byte"), column("B", "byte")},
+         {"Rundfunk ä ö ü ß é €", 9450.5, 2, 6},
+         jet("Rundfunk ä ö ü ß é €", 9450.5, "2", "6"),
+         {"Rundfunk ä ö ü ß é €", "9450.5", "2", "6"},
+         0,
+         3},
+        {"Jet 3: a memo over several long-value pages, Currency, text M and B",
+         {column("Station", "memo"), column("QRG", "money"), column("M", "text", {{"size", 1}}), column("B", "text", {{"size", 1}})},
+         {long_name, "7100.25", "2", "6"},
+         jet(long_name, 7100.25, "2", "6"),
+         {long_name, "7100.2500", "2", "6"},
+         0,
+         3},
     };
 }
 
@@ -124,6 +139,7 @@ TEST_F(JetStationFileTest, ReadsEachColumnTypeAnOldFileMayHave)
         QJsonObject spec = one_table(c.columns, one_row(c.row));
         if (c.encode_key != 0)
             spec.insert("encode_key", c.encode_key);
+        spec.insert("jet", c.jet);
         const QString path = write(spec);
         EXPECT_EQ(exported_rows(path), std::vector<QStringList>{c.exported});
         const JetStations read = JetStationFile::read(path);
@@ -157,24 +173,28 @@ TEST_F(JetStationFileTest, DeletedRowsAreLeftOutWhicheverFlagMarksThemAndMovedRo
     const auto deleted = [&](const char* name, double khz, const char* flags) {
         return QJsonObject{{"values", row(name, khz)}, {"deleted", flags}};
     };
-    const QString path = write(one_table(station_columns(),
-                                         {row("Eins", 1000), deleted("Gelöscht A", 2000, "0x8000"), row("Zwei", 3000),
-                                          deleted("Gelöscht B", 4000, "0x4000"), row("Drei", 5000),
-                                          deleted("Gelöscht C", 6000, "0xC000"),
-                                          QJsonObject{{"values", row("Verschoben", 7000)}, {"moved", true}}, row("Vier", 8000)}));
-    std::vector<QStringList> exported = exported_rows(path);
-    std::erase_if(exported, [](const QStringList& fields) { return fields.value(0) == QStringLiteral("Gelöscht A"); });
-    std::sort(exported.begin(), exported.end());
-    EXPECT_EQ(exported, (std::vector<QStringList>{{"Drei", "5000", "2", "6"}, {"Eins", "1000", "2", "6"}, {"Verschoben", "7000", "2", "6"},
-                                                  {"Vier", "8000", "2", "6"}, {"Zwei", "3000", "2", "6"}}));
+    for (const int version : {3, 4}) {
+        SCOPED_TRACE(version);
+        QJsonObject spec = one_table(station_columns(),
+                                     {row("Eins", 1000), deleted("Gelöscht A", 2000, "0x8000"), row("Zwei", 3000),
+                                      deleted("Gelöscht B", 4000, "0x4000"), row("Drei", 5000), deleted("Gelöscht C", 6000, "0xC000"),
+                                      QJsonObject{{"values", row("Verschoben", 7000)}, {"moved", true}}, row("Vier", 8000)});
+        spec.insert("jet", version);
+        const QString path = write(spec);
+        std::vector<QStringList> exported = exported_rows(path);
+        std::erase_if(exported, [](const QStringList& fields) { return fields.value(0) == QStringLiteral("Gelöscht A"); });
+        std::sort(exported.begin(), exported.end());
+        EXPECT_EQ(exported, (std::vector<QStringList>{{"Drei", "5000", "2", "6"}, {"Eins", "1000", "2", "6"}, {"Verschoben", "7000", "2", "6"},
+                                                      {"Vier", "8000", "2", "6"}, {"Zwei", "3000", "2", "6"}}));
 
-    const JetStations read = JetStationFile::read(path);
-    ASSERT_TRUE(read.ok()) << read.error.toStdString();
-    EXPECT_EQ(read.stations, (std::vector<JetStation>{jet("Eins", 1000, "2", "6"), jet("Zwei", 3000, "2", "6"), jet("Drei", 5000, "2", "6"),
-                                                      jet("Verschoben", 7000, "2", "6"), jet("Vier", 8000, "2", "6")}));
-    EXPECT_EQ(read.rows, (std::vector<int>{1, 2, 3, 4, 5}));
-    EXPECT_TRUE(read.rows_left.empty());
-    EXPECT_EQ(read.rows_missing, 0);
+        const JetStations read = JetStationFile::read(path);
+        ASSERT_TRUE(read.ok()) << read.error.toStdString();
+        EXPECT_EQ(read.stations, (std::vector<JetStation>{jet("Eins", 1000, "2", "6"), jet("Zwei", 3000, "2", "6"), jet("Drei", 5000, "2", "6"),
+                                                          jet("Verschoben", 7000, "2", "6"), jet("Vier", 8000, "2", "6")}));
+        EXPECT_EQ(read.rows, (std::vector<int>{1, 2, 3, 4, 5}));
+        EXPECT_TRUE(read.rows_left.empty());
+        EXPECT_EQ(read.rows_missing, 0);
+    }
 }
 
 // One row a page, so that the table's page map no longer fits in its definition and points
