@@ -43,13 +43,18 @@ StoreStatus build(const QString& part, const JetStations& old)
 enum class Kept { No, Linked, Renamed };
 
 // Gives the old bytes their second name while the first still holds them. A file system
-// without hard links gets a rename instead, which leaves a moment without a station file.
+// without hard links gets a rename instead, which leaves a moment without a station file;
+// a name another file took meanwhile is never renamed over.
 Kept keep_old(const QString& path, const QString& kept)
 {
     const QByteArray from = QFile::encodeName(path);
     const QByteArray to = QFile::encodeName(kept);
-    if (::link(from.constData(), to.constData()) == 0 || (errno == EEXIST && same_file(path, kept)))
+    if (::link(from.constData(), to.constData()) == 0)
         return Kept::Linked;
+    if (errno == EEXIST)
+        return same_file(path, kept) ? Kept::Linked : Kept::No;
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return Kept::No;
     return std::rename(from.constData(), to.constData()) == 0 ? Kept::Renamed : Kept::No;
 }
 
