@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "station_exchange_command.h"
 
+#include "jet_station_file.h"
 #include "station_exchange.h"
 #include "station_file.h"
 
@@ -47,6 +48,9 @@ CommandOutcome run_station_exchange(const CommandLine& command)
     ListReading reading;
     if (importing) {
         reading = read_station_list(command.list_file, command.list_format);
+        // An old station file in Jet format is known by its content: no format helps it.
+        if (!reading.error.isEmpty() && JetStationFile::is_jet_file(command.list_file))
+            return {failed, {}, reading.error};
         if (!reading.error.isEmpty())
             return {failed, {}, reading.error + QStringLiteral(" --format csv oder --format gqrx gibt das Format vor.")};
     } else if (command.example_stations.isEmpty() && !QFileInfo::exists(path)) {

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "station_file.h"
 
+#include "jet_carry_over.h"
+#include "jet_station_file.h"
 #include "prompter.h"
 #include "station_import.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace zorvan {
@@ -18,6 +21,38 @@ bool make_new_agreed(Prompter& asker, const QString& refusal)
                             Prompter::Default::No, Prompter::Icon::Question);
 }
 
+bool carry_over_agreed(Prompter& asker, const QString& path, const JetStations& old)
+{
+    const int count = static_cast<int>(old.stations.size());
+    return asker.ask_yes_no(QStringLiteral("Datenbank"),
+                            QStringLiteral("Die Stationsdatei \"%1\" ist eine alte im Jet-Format mit %2.\n\n"
+                                           "Ihre Stationen in eine neue Stationsdatei übernehmen? Die alte Datei bleibt "
+                                           "unverändert als \"%3\" erhalten.")
+                                .arg(QDir::toNativeSeparators(path),
+                                     count == 1 ? QStringLiteral("1 Station") : QStringLiteral("%1 Stationen").arg(count),
+                                     QFileInfo(JetCarryOver::kept_name(path)).fileName()),
+                            Prompter::Default::Yes, Prompter::Icon::Question);
+}
+
+// An old station file in Jet format becomes a new one when the operator says so; until
+// then the store refuses it, saying what it is.
+void offer_carry_over(const QString& path, Prompter& asker, QStringList& problems)
+{
+    const JetStations old = JetStationFile::read(path);
+    if (!old.ok()) {
+        problems << old.error;
+        return;
+    }
+    if (!carry_over_agreed(asker, path, old))
+        return;
+    const CarryOver done = JetCarryOver::carry_over(path, old);
+    if (!done.status) {
+        problems << done.status.message;
+        return;
+    }
+    asker.inform(QStringLiteral("Datenbank"), done.summary());
+}
+
 } // namespace
 
 StoreStatus open_station_file(StationStore& store, const QString& example_stations, QStringList& problems,
@@ -29,6 +64,8 @@ StoreStatus open_station_file(StationStore& store, const QString& example_statio
         if (!made)
             problems << made.message;
     }
+    if (asker && JetStationFile::is_jet_file(path))
+        offer_carry_over(path, *asker, problems);
     StoreStatus opened = store.open(path);
     if (store.found_empty_file() && asker && make_new_agreed(*asker, opened.message))
         opened = store.open(path, StationStore::EmptyFile::MakeNew);

@@ -13,6 +13,8 @@ class Prompter;
 // when there is none and a list is named. Problems on the way come back as messages.
 // A station file of zero bytes becomes a new, empty one only when `asker` is given and
 // the operator says so; otherwise it stays untouched and the store stays closed.
+// An old station file in Jet format is carried over into a new one, likewise only when
+// `asker` is given and the operator says so.
 StoreStatus open_station_file(StationStore& store, const QString& example_stations, QStringList& problems,
                               Prompter* asker = nullptr);
 

@@ -56,8 +56,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What dpkg-shlibdeps cannot see: Qt loads the SQLite driver as a plugin at run time,
-# and the panel draws its display in fonts it asks for by name. libsqlite3-0 comes
-# from dpkg-shlibdeps, since the console links it.
+# and the panel draws its display in fonts it asks for by name. libsqlite3-0 and
+# libmdb3 (old station files in Jet format) come from dpkg-shlibdeps, since the console
+# links them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dseg, fonts-dejavu-core | fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libhamlib-utils")

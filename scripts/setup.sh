@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev
   libgtest-dev
+  mdbtools-dev mdbtools python3
   fonts-dseg fonts-dejavu-core fonts-liberation
   xvfb xauth imagemagick
   libhamlib-utils

@@ -2,6 +2,7 @@
 #include "station_exchange.h"
 
 #include "gqrx_bookmarks.h"
+#include "jet_station_file.h"
 #include "station_csv.h"
 
 #include <QDir>
@@ -68,6 +69,16 @@ std::optional<ListFormat> format_shown(const QByteArray& bytes)
     return std::nullopt;
 }
 
+ListReading jet_reading(const QString& path)
+{
+    const JetStations old = JetStationFile::read(path);
+    ListReading reading;
+    reading.error = old.error;
+    reading.list = old.as_list();
+    reading.note = old.left_behind();
+    return reading;
+}
+
 // "1 Station", "2 Stationen".
 QString counted(std::size_t count, const char* one, const char* many)
 {
@@ -101,6 +112,8 @@ ListReading read_station_list(const QString& path, std::optional<ListFormat> for
         reading.error = QStringLiteral("Die Liste „%1“ kann nicht gelesen werden (%2).").arg(native(path), file.errorString());
         return reading;
     }
+    if (JetStationFile::is_jet_file(path))
+        return jet_reading(path);
     const QByteArray bytes = file.readAll();
     if (!format)
         format = format_shown(bytes);
@@ -119,6 +132,7 @@ ImportResult import_station_list(StationStore& store, const ListReading& reading
 {
     ImportResult result;
     result.refused = reading.list.refused;
+    result.note = reading.note;
     if (!reading.error.isEmpty()) {
         result.status = StoreStatus::failure(reading.error);
         return result;
@@ -160,6 +174,8 @@ QString ImportResult::summary() const
                          lines_text(duplicate_lines));
     if (!refused.empty())
         text += u'\n' + refused_lines_text(refused);
+    if (!note.isEmpty())
+        text += u'\n' + note;
     return text;
 }
 

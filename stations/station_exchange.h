@@ -19,9 +19,12 @@ struct ListReading {
     ListFormat format = ListFormat::Csv;
     StationList list;
     QString error; // why the file gives no list at all (unreadable, format not told)
+    QString note; // what an old Jet station file leaves behind besides refused rows
 };
 
 // Reads a list file in `format`, or in the format its content shows when none is given.
+// An old station file in Jet format is read as such whatever the format given, each row
+// of its zorvantab a line.
 ListReading read_station_list(const QString& path, std::optional<ListFormat> format = std::nullopt);
 
 struct ImportResult {
@@ -29,6 +32,7 @@ struct ImportResult {
     int added = 0;
     std::vector<int> duplicate_lines;
     std::vector<RefusedLine> refused;
+    QString note;
 
     // What happened, for the operator, with each refused line and why.
     QString summary() const;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "station_store.h"
 
+#include "jet_station_file.h"
 #include "qrg_text.h"
 
 #include <QDir>
@@ -34,6 +35,8 @@ constexpr auto busy_timeout = 200ms;
 constexpr std::size_t cached_rows = 1024;
 
 const QByteArray sqlite_header("SQLite format 3\0", 16);
+// Enough of a file's start to tell SQLite's header and a Jet database's.
+constexpr qint64 first_bytes_looked_at = 64;
 
 // SQLite's primary result codes, as the operator should read them.
 struct Reason {
@@ -231,8 +234,12 @@ StoreStatus StationStore::check_file(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failure(QStringLiteral("kann nicht gelesen werden"), file.errorString());
-    const QByteArray head = file.read(sqlite_header.size());
-    if (!head.isEmpty() && head != sqlite_header)
+    const QByteArray head = file.read(first_bytes_looked_at);
+    if (JetStationFile::is_jet(head))
+        return failure(QStringLiteral("ist eine alte Stationsdatei im Jet-Format und nicht übernommen; sie bleibt, wie "
+                                      "sie ist, und beim Start mit Fenster fragt die Konsole, ob sie ihre Stationen "
+                                      "übernehmen soll"));
+    if (!head.isEmpty() && !head.startsWith(sqlite_header))
         return failure(QStringLiteral("ist keine Datenbank"));
     m_read_only_reason = read_only_reason(info);
     return {};

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "full_disk.h"
 #include "store_fixture.h"
 
 #include "station_import.h"
@@ -6,12 +7,10 @@
 #include <QDir>
 #include <QFile>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace zorvan {
 namespace {
 
+using testing::FullDisk;
 using testing::names_in_order;
 using testing::station;
 using testing::StoreFixture;
@@ -48,29 +47,6 @@ TEST_F(StationFileTest, AWritableFileInAReadOnlyFolderOpensReadOnlyWithANotice)
     EXPECT_TRUE(contents(path) == before) << "the file is unchanged";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).join(u' '), "zorvan.mdb");
 }
-
-// While it lives no file of this process can grow, as on a full disk.
-class FullDisk {
-public:
-    FullDisk()
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        const rlimit none{0, m_saved.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &none);
-        m_saved_handler = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FullDisk()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_saved_handler);
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-
-private:
-    rlimit m_saved{};
-    void (*m_saved_handler)(int) = nullptr;
-};
 
 // A first start that cannot write the new file leaves none, so the next start begins
 // afresh (with the example list, when one is given) instead of finding an empty file.

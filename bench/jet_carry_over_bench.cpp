@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the carry-over of an old station file in Jet format costs:
+//
+//   jet_carry_over_bench [stations, default 100000]
+//
+// The test-only Jet writer makes an old zorvan.mdb of that many stations; each run (in a
+// process of its own, so that each has its own peak) copies it into a fresh folder, then
+// reads it and carries it over into a new station file. Printed: the time and the peak
+// memory of each run, and their minimum, median and maximum over three runs. Goals: at
+// most 2 s and 100 MB.
+
+#include "jet_carry_over.h"
+#include "jet_station_file.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int default_station_count = 100'000;
+constexpr int most_stations = 1'000'000;
+constexpr int runs = 3;
+constexpr auto writer_time = std::chrono::minutes(5);
+
+double peak_memory_mib()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// One run, in this process: prints "milliseconds peak-MiB" on success.
+int run_once(const QString& old_file)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zorvan.mdb"));
+    if (!QFile::copy(old_file, path))
+        return 1;
+    const auto begun = Clock::now();
+    const zorvan::JetStations old = zorvan::JetStationFile::read(path);
+    const zorvan::CarryOver done = zorvan::JetCarryOver::carry_over(path, old);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
+    if (!old.ok() || !done.status) {
+        std::fprintf(stderr, "%s\n", qPrintable(old.ok() ? done.status.message : old.error));
+        return 1;
+    }
+    std::printf("%.1f %.1f %d\n", ms, peak_memory_mib(), done.taken);
+    return 0;
+}
+
+void print_spread(const char* what, std::vector<double> values, const char* unit)
+{
+    std::sort(values.begin(), values.end());
+    std::printf("%-8s min %8.1f  median %8.1f  max %8.1f %s\n", what, values.front(), values[values.size() / 2],
+                values.back(), unit);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--once")
+        return run_once(QString::fromLocal8Bit(argv[2]));
+    const int stations = argc > 1 ? std::atoi(argv[1]) : default_station_count;
+    if (stations < 1 || stations > most_stations) {
+        std::fprintf(stderr, "jet_carry_over_bench: stations between 1 and %d\n", most_stations);
+        return 2;
+    }
+    const QTemporaryDir dir;
+    const QString old_file = dir.filePath(QStringLiteral("old.mdb"));
+    QProcess writer;
+    writer.start(QStringLiteral("python3"), {QStringLiteral(ZORVAN_JET_WRITER), QStringLiteral("--stations"),
+                                             QString::number(stations), old_file});
+    if (!writer.waitForFinished(std::chrono::duration_cast<std::chrono::milliseconds>(writer_time).count())
+        || writer.exitCode() != 0) {
+        std::fprintf(stderr, "jet_carry_over_bench: the Jet writer failed: %s\n", writer.readAllStandardError().constData());
+        return 1;
+    }
+    std::printf("%d stations, old file %.1f MB\n", stations, static_cast<double>(QFile(old_file).size()) / 1e6);
+    std::vector<double> times;
+    std::vector<double> peaks;
+    for (int run = 0; run < runs; ++run) {
+        QProcess once;
+        once.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        once.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--once"), old_file});
+        once.waitForFinished(-1);
+        const QList<QByteArray> figures = once.readAllStandardOutput().trimmed().split(' ');
+        if (once.exitCode() != 0 || figures.size() != 3 || figures[2].toInt() != stations) {
+            std::fprintf(stderr, "jet_carry_over_bench: run %d failed\n", run + 1);
+            return 1;
+        }
+        times.push_back(figures[0].toDouble());
+        peaks.push_back(figures[1].toDouble());
+        std::printf("run %d: %8.1f ms  peak %6.1f MB\n", run + 1, times.back(), peaks.back());
+    }
+    print_spread("time", times, "ms  (goal <= 2000 ms)");
+    print_spread("peak", peaks, "MB  (goal <= 100 MB)");
+    return 0;
+}

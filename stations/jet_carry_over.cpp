@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "jet_carry_over.h"
+
+#include "station_exchange.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace zorvan {
+namespace {
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool same_file(const QString& a, const QString& b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+StoreStatus build(const QString& part, const JetStations& old)
+{
+    QFile::remove(part);
+    StationStore store;
+    StoreStatus status = store.open(part);
+    if (status)
+        status = store.append(old.as_list().records);
+    return status;
+}
+
+enum class Kept { No, Linked, Renamed };
+
+// Gives the old bytes their second name while the first still holds them. A file system
+// without hard links gets a rename instead, which leaves a moment without a station file;
+// a name another file took meanwhile is never renamed over.
+Kept keep_old(const QString& path, const QString& kept)
+{
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(kept);
+    if (::link(from.constData(), to.constData()) == 0)
+        return Kept::Linked;
+    if (errno == EEXIST)
+        return same_file(path, kept) ? Kept::Linked : Kept::No;
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return Kept::No;
+    return std::rename(from.constData(), to.constData()) == 0 ? Kept::Renamed : Kept::No;
+}
+
+// Puts the old file back as it was before keep_old().
+void restore_old(const QString& path, const QString& kept, Kept how)
+{
+    if (how == Kept::Linked)
+        QFile::remove(kept);
+    if (how == Kept::Renamed)
+        std::rename(QFile::encodeName(kept).constData(), QFile::encodeName(path).constData());
+}
+
+bool replace(const QString& part, const QString& path)
+{
+    return std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+QString stations_text(int count)
+{
+    return count == 1 ? QStringLiteral("1 Station") : QStringLiteral("%1 Stationen").arg(count);
+}
+
+} // namespace
+
+QString CarryOver::summary() const
+{
+    if (!status)
+        return status.message;
+    QString text = QStringLiteral("%1 aus der alten Stationsdatei übernommen. Die alte Datei bleibt unverändert "
+                                  "als \"%2\" erhalten.")
+                       .arg(stations_text(taken), native(kept_as));
+    if (!rows_left.empty())
+        text += QStringLiteral("\nNicht übernommen:\n") + refused_lines_text(rows_left);
+    if (!left_behind.isEmpty())
+        text += u'\n' + left_behind;
+    return text;
+}
+
+QString JetCarryOver::kept_name(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString stem = info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral(".jet"));
+    const QString suffix = QStringLiteral(".") + info.suffix();
+    QString name = stem + suffix;
+    for (int number = 1; QFileInfo::exists(name) && !same_file(name, path); ++number)
+        name = stem + QStringLiteral(".%1").arg(number) + suffix;
+    return name;
+}
+
+CarryOver JetCarryOver::carry_over(const QString& path, const JetStations& old)
+{
+    CarryOver result{{}, static_cast<int>(old.stations.size()), kept_name(path), old.rows_left, old.left_behind()};
+    const QString part = path + QStringLiteral(".part");
+    result.status = build(part, old);
+    if (!result.status) {
+        result.status.message = QStringLiteral("Die alte Stationsdatei \"%1\" ist nicht übernommen und bleibt, wie sie ist. %2")
+                                    .arg(native(path), result.status.message);
+    } else if (const Kept how = keep_old(path, result.kept_as); how == Kept::No) {
+        result.status = StoreStatus::failure(QStringLiteral("Die alte Stationsdatei \"%1\" kann nicht in \"%2\" umbenannt werden; "
+                                                            "sie bleibt, wie sie ist.")
+                                                 .arg(native(path), native(result.kept_as)));
+    } else if (!replace(part, path)) {
+        restore_old(path, result.kept_as, how);
+        result.status = StoreStatus::failure(QStringLiteral("Die neue Stationsdatei \"%1\" kann nicht angelegt werden; "
+                                                            "die alte bleibt, wie sie ist.")
+                                                 .arg(native(path)));
+    }
+    QFile::remove(part);
+    return result;
+}
+
+} // namespace zorvan
