@@ -39,7 +39,7 @@ protected:
     StoreStatus start()
     {
         const StoreStatus opened = open_station_file(store, {}, problems, &prompter);
-        section = std::make_unique<StationSection>(window, store, prompter);
+        section = make_section(store, prompter);
         return opened;
     }
 
