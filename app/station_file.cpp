@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace zorvan {
 
 namespace {
@@ -50,6 +52,8 @@ void offer_carry_over(const QString& path, Prompter& asker, QStringList& problem
         problems << done.status.message;
         return;
     }
+    // Also on stderr: a change to the operator's files stays on record in a terminal's log.
+    std::fprintf(stderr, "zorvan-console: %s\n", qPrintable(done.summary()));
     asker.inform(QStringLiteral("Datenbank"), done.summary());
 }
 

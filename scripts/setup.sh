@@ -10,7 +10,7 @@ packages=(
   libgtest-dev
   mdbtools-dev mdbtools python3
   fonts-dseg fonts-dejavu-core fonts-liberation
-  xvfb xauth imagemagick
+  xvfb xauth xdotool imagemagick
   libhamlib-utils
   clang libclang-rt-dev llvm valgrind
   file lintian desktop-file-utils appstream man-db

@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The built console started in a folder holding an old station file in Jet format, on an X
+// server of its own, its boxes answered with the keyboard as an operator would.
+#include "file_contents.h"
+#include "other_program.h"
+#include "stations/jet_fixture.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+namespace zorvan {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto patience = 30s;
+// The boxes of the station file all carry this title.
+const QString box_title = QStringLiteral("Datenbank");
+
+int waiting_ms(std::chrono::milliseconds wait)
+{
+    return static_cast<int>(wait.count());
+}
+
+// Xvfb on a display number it picks itself.
+class Screen {
+public:
+    Screen()
+    {
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("1280x1024x24")});
+        while (m_server.waitForReadyRead(waiting_ms(patience)) && !m_server.canReadLine()) {
+        }
+        const QByteArray number = m_server.readLine().trimmed();
+        if (!number.isEmpty())
+            m_display = QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    ~Screen()
+    {
+        m_server.terminate();
+        m_server.waitForFinished();
+    }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    const QString& display() const { return m_display; }
+
+    // Runs xdotool on this screen; its output, empty when it did not end in time.
+    QString xdotool(const QStringList& arguments) const
+    {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral("xdotool"), arguments);
+        if (!tool.waitForFinished(waiting_ms(patience))) {
+            tool.kill();
+            tool.waitForFinished();
+        }
+        return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+    }
+
+    // Waits for a shown box of the station file other than `answered` (a box just closed
+    // may linger a moment, and a search may end early when a window goes while it looks)
+    // and gives its window.
+    QString box(const QString& answered = {}) const
+    {
+        const QDeadlineTimer deadline(patience);
+        while (!deadline.hasExpired()) {
+            const QString window = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--name"), u'^' + box_title + u'$'})
+                                       .section(u'\n', 0, 0);
+            if (!window.isEmpty() && window != answered)
+                return window;
+        }
+        return {};
+    }
+
+    // Gives the box the keyboard focus and presses `key`: Return takes the default answer,
+    // Escape says No.
+    void press(const QString& window, const QString& key) const
+    {
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"), key});
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+class JetStartProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"Xvfb", "xdotool"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+                GTEST_SKIP() << program << " is missing (scripts/setup.sh installs it)";
+        }
+        screen = std::make_unique<Screen>();
+        ASSERT_FALSE(screen->display().isEmpty()) << "Xvfb gave no display";
+    }
+
+    void write_old_file(const QJsonArray& rows)
+    {
+        testing::write_jet(elsewhere.filePath("old.mdb"), testing::one_table(testing::station_columns(), rows));
+        move_in_old_file();
+    }
+    void move_in_old_file()
+    {
+        ASSERT_TRUE(QFile::rename(elsewhere.filePath("old.mdb"), path));
+        old_bytes = testing::read_file(path);
+    }
+
+    // Starts the console over the simulated receiver in the folder and waits for its
+    // first box.
+    QString start()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("DISPLAY"), screen->display());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), elsewhere.filePath("config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), elsewhere.filePath("data"));
+        console.setProcessEnvironment(environment);
+        console.setWorkingDirectory(dir.path());
+        console.start(QStringLiteral(ZORVAN_CONSOLE_PATH), {QStringLiteral("--simulator")});
+        EXPECT_TRUE(console.waitForStarted());
+        return screen->box();
+    }
+
+    // Ends the console (it has no menu entry to quit by keyboard) and gives what it wrote
+    // on stderr.
+    QString stop()
+    {
+        console.terminate();
+        EXPECT_TRUE(console.waitForFinished(waiting_ms(patience)));
+        return QString::fromLocal8Bit(console.readAllStandardError());
+    }
+
+    QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files); }
+
+    QStringList rows_in_new_file()
+    {
+        testing::OtherProgram sql(path);
+        QSqlQuery rows = sql.query(QStringLiteral("SELECT Station, QRG, M, B FROM zorvantab ORDER BY rowid"));
+        QStringList seen;
+        while (rows.next())
+            seen << QStringList{rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString(),
+                                rows.value(3).toString()}
+                        .join(u'|');
+        return seen;
+    }
+
+    std::unique_ptr<Screen> screen;
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    QString path = dir.filePath("zorvan.mdb");
+    QString kept = dir.filePath("zorvan.jet.mdb");
+    QByteArray old_bytes;
+    QProcess console;
+};
+
+TEST_F(JetStartProgramTest, YesTakesTheStationsOverInTheirOrderAndKeepsTheOldFile)
+{
+    write_old_file({QJsonArray{"Sender Süd", 11700.0, "5", "3"}, QJsonArray{"Küstenfunk", 4583.5, "4", "8"},
+                    QJsonArray{"Радио Москва", 9450.25, "2", "6"}});
+
+    const QString question = start();
+    ASSERT_FALSE(question.isEmpty()) << "no question";
+    screen->press(question, QStringLiteral("Return"));
+    const QString summary = screen->box(question);
+    ASSERT_FALSE(summary.isEmpty()) << "no summary";
+    screen->press(summary, QStringLiteral("Return"));
+    const QString err = stop();
+
+    EXPECT_TRUE(err.contains(QStringLiteral("3 Stationen aus der alten Stationsdatei übernommen. Die alte Datei bleibt "
+                                            "unverändert als \"%1\" erhalten.")
+                                 .arg(QDir::toNativeSeparators(kept))))
+        << err.toStdString();
+    EXPECT_EQ(entries(), (QStringList{"zorvan.jet.mdb", "zorvan.mdb"}));
+    EXPECT_EQ(testing::read_file(kept), old_bytes);
+    EXPECT_EQ(rows_in_new_file(),
+              (QStringList{"Sender Süd|11700|5|3", "Küstenfunk|4583.5|4|8", "Радио Москва|9450.25|2|6"}));
+}
+
+TEST_F(JetStartProgramTest, NoLeavesTheFolderAsItWasAndTheNextStartAsksAgain)
+{
+    write_old_file(testing::one_row({"Küstenfunk", 4583.5, "4", "8"}));
+
+    for (int start_number = 1; start_number <= 2; ++start_number) {
+        SCOPED_TRACE(start_number);
+        const QString question = start();
+        ASSERT_FALSE(question.isEmpty()) << "no question";
+        screen->press(question, QStringLiteral("Escape"));
+        // The station section says why its list is empty.
+        const QString refusal = screen->box(question);
+        ASSERT_FALSE(refusal.isEmpty()) << "no word on the empty list";
+        screen->press(refusal, QStringLiteral("Return"));
+        const QString err = stop();
+
+        EXPECT_TRUE(err.contains(QStringLiteral("im Jet-Format und nicht übernommen"))) << err.toStdString();
+        EXPECT_FALSE(err.contains(QStringLiteral("übernommen. Die alte Datei"))) << err.toStdString();
+        EXPECT_EQ(entries(), QStringList{"zorvan.mdb"});
+        EXPECT_EQ(testing::read_file(path), old_bytes);
+    }
+}
+
+TEST_F(JetStartProgramTest, AKillInTheMiddleLeavesTheOldFileAndTheNextStartAsksAgain)
+{
+    constexpr int stations = 100'000;
+    testing::run_program(QStringLiteral("python3"), {QStringLiteral(ZORVAN_JET_WRITER), QStringLiteral("--stations"),
+                                                     QString::number(stations), elsewhere.filePath("old.mdb")});
+    move_in_old_file();
+
+    const QString question = start();
+    ASSERT_FALSE(question.isEmpty()) << "no question";
+    screen->press(question, QStringLiteral("Return"));
+    const QString part = path + QStringLiteral(".part");
+    while (!QFileInfo::exists(part) && !console.waitForFinished(1)) {
+    }
+    console.kill();
+    console.waitForFinished();
+
+    EXPECT_EQ(testing::read_file(path), old_bytes);
+
+    const QString asked_again = start();
+    ASSERT_FALSE(asked_again.isEmpty()) << "no question at the next start";
+    screen->press(asked_again, QStringLiteral("Return"));
+    const QString summary = screen->box(asked_again);
+    ASSERT_FALSE(summary.isEmpty()) << "no summary";
+    screen->press(summary, QStringLiteral("Return"));
+    stop();
+
+    EXPECT_EQ(entries(), (QStringList{"zorvan.jet.mdb", "zorvan.mdb"}));
+    EXPECT_EQ(testing::read_file(kept), old_bytes);
+    EXPECT_EQ(rows_in_new_file().size(), stations);
+}
+
+} // namespace
+} // namespace zorvan
