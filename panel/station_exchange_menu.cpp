@@ -35,7 +35,7 @@ StationExchangeMenu::StationExchangeMenu(QTableView& grid, StationStore& store, 
 void StationExchangeMenu::import_Click()
 {
     const QString path = m_files.file_to_open(
-        import_title, QStringLiteral("Stationslisten und Gqrx-Lesezeichen (*.csv);;Alle Dateien (*)"));
+        import_title, QStringLiteral("Stationslisten, Gqrx-Lesezeichen und alte Stationsdateien (*.csv *.mdb);;Alle Dateien (*)"));
     if (path.isEmpty())
         return;
     const ListReading reading = read_station_list(path);

@@ -6,6 +6,7 @@
 #include "station_exchange_menu.h"
 #include "station_section.h"
 #include "station_store.h"
+#include "stations/jet_fixture.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -155,6 +156,18 @@ TEST_F(StationExchangeMenuTest, ExportsInTheFormatOfTheChosenFilter)
     trigger(QStringLiteral("Exportieren …"));
     EXPECT_TRUE(testing::read_file(files.chosen).endsWith("9450000; Weltfunk Berlin; AM; 6000; Zorvan\n"));
     EXPECT_EQ(prompter.notes, (QStringList{QStringLiteral("1 Station exportiert."), QStringLiteral("1 Station exportiert.")}));
+}
+
+TEST_F(StationExchangeMenuTest, OffersOldStationFilesAndImportsOne)
+{
+    files.chosen = testing::write_jet(dir.filePath(QStringLiteral("alt.mdb")),
+                                      testing::one_table(testing::station_columns(),
+                                                         testing::one_row({"Küstenfunk", 4583.5, "4", "8"})));
+    trigger(QStringLiteral("Importieren …"));
+    EXPECT_TRUE(files.offered.contains(QStringLiteral("*.mdb"))) << files.offered.toStdString();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(grid->model()->index(1, 0).data().toString(), QStringLiteral("Küstenfunk"));
+    EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join(u'\n').toStdString();
 }
 
 TEST_F(StationExchangeMenuTest, AFileThatIsNoListIsNamed)
