@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -119,7 +122,43 @@ std::optional<qint64> page_size_of(const QByteArray& first_bytes)
     return std::nullopt;
 }
 
-// What can be told of the file before libmdb sees it: there, readable, Jet, whole pages.
+// The process holding a lock on any range of the file, 0 for none, -1 for one that does
+// not say. Access and the Jet engine lock ranges of the database and of its lock file
+// (.ldb) beside it while they have it open, through Wine or a Samba share too.
+pid_t lock_holder(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool asked = ::fcntl(fd, F_GETLK, &probe) == 0;
+    ::close(fd);
+    return asked && probe.l_type != F_UNLCK ? (probe.l_pid > 0 ? probe.l_pid : -1) : 0;
+}
+
+QString holder_text(pid_t holder)
+{
+    return holder > 0 ? QStringLiteral("ein anderes Programm (Prozess %1)").arg(holder) : QStringLiteral("ein anderes Programm");
+}
+
+// A file another program has open may change while it is read. A lock file that no
+// program holds is what a crash left behind and no lock.
+QString check_lock(const QString& path)
+{
+    if (const pid_t holder = lock_holder(path); holder != 0)
+        return failure(path, QStringLiteral("ist gesperrt, %1 hat sie offen").arg(holder_text(holder)));
+    const QFileInfo info(path);
+    const QString lock_file = info.dir().filePath(info.completeBaseName() + QStringLiteral(".ldb"));
+    if (const pid_t holder = lock_holder(lock_file); holder != 0)
+        return failure(path, QStringLiteral("ist gesperrt, %1 hält ihre Sperrdatei \"%2\"")
+                                 .arg(holder_text(holder), QDir::toNativeSeparators(lock_file)));
+    return {};
+}
+
+// What can be told of the file before libmdb sees it: there, readable, Jet, whole pages,
+// not locked.
 QString check_file(const QString& path)
 {
     const QFileInfo info(path);
@@ -139,7 +178,7 @@ QString check_file(const QString& path)
     constexpr qint64 fewest_pages = 3;
     if (file.size() % *page_size != 0 || file.size() < fewest_pages * *page_size)
         return failure(path, QStringLiteral("ist unvollständig, ihr Ende fehlt"));
-    return {};
+    return check_lock(path);
 }
 
 QString from_glib(gchar* text)

@@ -5,12 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace zorvan {
 namespace {
@@ -268,6 +270,32 @@ TEST_F(JetStationFileTest, ARowWhoseFrequencyIsNoNumberIsNamedAndTheOthersTaken)
     EXPECT_EQ(read.rows_left[0].reason, QStringLiteral("QRG \"unbekannt\" ist keine Frequenz (Sender Zwei)"));
 }
 
+// Another program holding a lock on a range of a file, as Access and the Jet engine lock
+// their database and its lock file beside it, until it ends.
+class LockHolder {
+public:
+    void hold(const QString& path, qint64 start)
+    {
+        m_holder.start(QStringLiteral("python3"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral("import fcntl, sys\n"
+                                       "f = open(sys.argv[1], 'rb+')\n"
+                                       "fcntl.lockf(f, fcntl.LOCK_EX, 1, int(sys.argv[2]))\n"
+                                       "print('locked', flush=True)\n"
+                                       "sys.stdin.read()\n"),
+                        path, QString::number(start)});
+        EXPECT_TRUE(m_holder.waitForReadyRead(30'000)) << m_holder.readAllStandardError().toStdString();
+    }
+    ~LockHolder()
+    {
+        m_holder.closeWriteChannel();
+        m_holder.waitForFinished();
+    }
+
+private:
+    QProcess m_holder;
+};
+
 struct BadCase {
     const char* what;
     // Makes the file in the folder given and gives its path.
@@ -282,6 +310,14 @@ QString good_file(const QDir& dir)
 
 std::vector<BadCase> bad_cases()
 {
+    // The Jet engine locks ranges far beyond the end of its files.
+    constexpr qint64 jet_lock_range = 0x10000000;
+    const auto locks = std::make_shared<std::vector<std::unique_ptr<LockHolder>>>();
+    const auto locked = [locks](const QString& path) {
+        locks->push_back(std::make_unique<LockHolder>());
+        locks->back()->hold(path, jet_lock_range);
+        return path;
+    };
     const auto with_columns = [](QJsonArray columns) {
         return [columns](const QDir& dir) {
             return write_jet(dir.filePath("zorvan.mdb"), one_table(columns, {}));
@@ -344,6 +380,13 @@ std::vector<BadCase> bad_cases()
              return path;
          },
          "ist beschädigt, Seite 4 der Tabelle zorvantab ist nicht lesbar"},
+        {"locked by another program", [locked](const QDir& dir) { return locked(good_file(dir)); }, "ist gesperrt"},
+        {"its lock file held by another program",
+         [locked](const QDir& dir) {
+             locked(testing::write_file(dir.filePath("zorvan.ldb"), QByteArray(64, '\0')));
+             return good_file(dir);
+         },
+         "ist gesperrt"},
     };
 }
 
@@ -366,6 +409,16 @@ TEST_F(JetStationFileTest, BadInputGivesOneMessageNamingTheFileAndTheCauseAndCha
         EXPECT_EQ(place.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         EXPECT_EQ(is_file ? testing::read_file(path) : QByteArray(), bytes);
     }
+}
+
+// A lock file no program holds is what a crash of the old console leaves behind.
+TEST_F(JetStationFileTest, ALockFileNoProgramHoldsIsNoLock)
+{
+    const QString path = write(one_table(station_columns(), one_row({"Radio Eins", 9450.0, "2", "6"})));
+    testing::write_file(QFileInfo(path).dir().filePath("zorvan.ldb"), QByteArray(64, '\0'));
+    const JetStations read = JetStationFile::read(path);
+    EXPECT_TRUE(read.ok()) << read.error.toStdString();
+    EXPECT_EQ(read.stations.size(), 1U);
 }
 
 TEST(JetSignature, AJetThreeOrFourFirstPageIsRecognised)
