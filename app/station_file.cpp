@@ -45,6 +45,11 @@ void offer_carry_over(const QString& path, Prompter& asker, QStringList& problem
         problems << old.error;
         return;
     }
+    // A question whose Yes cannot be done is not asked.
+    if (const QString why = JetCarryOver::obstacle(path); !why.isEmpty()) {
+        problems << why;
+        return;
+    }
     if (!carry_over_agreed(asker, path, old))
         return;
     const CarryOver done = JetCarryOver::carry_over(path, old);

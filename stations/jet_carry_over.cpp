@@ -104,9 +104,30 @@ QString JetCarryOver::kept_name(const QString& path)
     return name;
 }
 
+QString JetCarryOver::obstacle(const QString& path)
+{
+    // The mode bits, not access(): a file the operator protected stays so for root too.
+    struct stat old {};
+    if (::stat(QFile::encodeName(path).constData(), &old) == 0 && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return QStringLiteral("Die alte Stationsdatei \"%1\" ist schreibgeschützt und wird nicht übernommen; sie bleibt, "
+                              "wie sie ist.")
+            .arg(native(path));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0)
+        return {};
+    const QString why = errno == EROFS ? QStringLiteral("liegt auf einem schreibgeschützten Dateisystem")
+                                       : QStringLiteral("ist nicht beschreibbar");
+    return QStringLiteral("Der Ordner \"%1\" %2; die alte Stationsdatei \"%3\" wird nicht übernommen und bleibt, wie sie ist.")
+        .arg(native(folder), why, native(path));
+}
+
 CarryOver JetCarryOver::carry_over(const QString& path, const JetStations& old)
 {
     CarryOver result{{}, static_cast<int>(old.stations.size()), kept_name(path), old.rows_left, old.left_behind()};
+    if (const QString why = obstacle(path); !why.isEmpty()) {
+        result.status = StoreStatus::failure(why);
+        return result;
+    }
     const QString part = path + QStringLiteral(".part");
     result.status = build(part, old);
     if (!result.status) {

@@ -34,6 +34,9 @@ struct CarryOver {
 class JetCarryOver {
 public:
     static CarryOver carry_over(const QString& path, const JetStations& old);
+    // Why the old file at `path` cannot be carried over before anything is built (it is
+    // write-protected, or its folder cannot be written); empty when nothing stands in the way.
+    static QString obstacle(const QString& path);
     // The first free name beside `path` for the old file, or one that already is it.
     static QString kept_name(const QString& path);
 };

@@ -116,5 +116,17 @@ TEST_F(JetStartTest, NoChangesNothingAndTheStationSectionSaysWhyTheListIsEmpty)
     EXPECT_EQ(grid_names().size(), 3);
 }
 
+TEST_F(JetStartTest, AnOldFileThatCannotBeCarriedOverIsNamedWithoutAQuestion)
+{
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_FALSE(start().ok);
+
+    EXPECT_TRUE(prompter.questions.isEmpty());
+    EXPECT_TRUE(problems.join(u'\n').contains(QStringLiteral("ist schreibgeschützt und wird nicht übernommen")))
+        << problems.join(u'\n').toStdString();
+    EXPECT_EQ(entries(), QStringList{"zorvan.mdb"});
+    EXPECT_EQ(testing::read_file(path), old_bytes);
+}
+
 } // namespace
 } // namespace zorvan

@@ -154,6 +154,47 @@ TEST_F(JetCarryOverTest, AFullDiskLeavesTheOldFileInPlaceAndNoStationFileBehind)
     EXPECT_EQ(read_file(path), old_bytes);
 }
 
+TEST_F(JetCarryOverTest, AReadOnlyOldFileIsNamedAndLeftAsItIs)
+{
+    const QByteArray old_bytes = read_file(write_old());
+    // Mode bits, not access(): they protect the file from root as well.
+    const QFile::Permissions read_only = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(path, read_only));
+
+    const CarryOver done = JetCarryOver::carry_over(path, JetStationFile::read(path));
+    EXPECT_FALSE(done.status.ok);
+    EXPECT_EQ(done.status.message, QStringLiteral("Die alte Stationsdatei \"%1\" ist schreibgeschützt und wird nicht übernommen; "
+                                                  "sie bleibt, wie sie ist.")
+                                       .arg(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(JetCarryOver::obstacle(path), done.status.message);
+    EXPECT_EQ(entries(), QStringList{"zorvan.mdb"});
+    EXPECT_EQ(read_file(path), old_bytes);
+    EXPECT_FALSE(QFile::permissions(path) & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+}
+
+// A folder on a read-only file system stops root as well: the carry-over runs in a mount
+// namespace of its own where the folder is bound read-only.
+TEST_F(JetCarryOverTest, AFolderThatCannotBeWrittenIsNamedAndNothingChanges)
+{
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "unshare -m is not permitted here";
+    const QByteArray old_bytes = read_file(write_old());
+    QProcess runner;
+    runner.start(QStringLiteral("unshare"),
+                 {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                  QStringLiteral("mount --bind -o ro \"$1\" \"$1\" && exec \"$2\" \"$1/zorvan.mdb\""), QStringLiteral("sh"),
+                  dir.path(), QStringLiteral(ZORVAN_JET_CARRY_OVER_RUNNER)});
+    ASSERT_TRUE(runner.waitForFinished(60'000));
+
+    EXPECT_EQ(runner.exitCode(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(runner.readAllStandardError()).trimmed(),
+              QStringLiteral("Der Ordner \"%1\" liegt auf einem schreibgeschützten Dateisystem; die alte Stationsdatei "
+                             "\"%2\" wird nicht übernommen und bleibt, wie sie ist.")
+                  .arg(QDir::toNativeSeparators(dir.path()), QDir::toNativeSeparators(path)));
+    EXPECT_EQ(entries(), QStringList{"zorvan.mdb"});
+    EXPECT_EQ(read_file(path), old_bytes);
+}
+
 // A kill (SIGKILL) while the carry-over runs, at moments told by what the folder shows:
 // afterwards zorvan.mdb is the old file or the whole new one, never a part, and a
 // carry-over at the next start ends where an undisturbed one would.
