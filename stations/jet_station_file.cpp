@@ -246,6 +246,23 @@ QString text_value(MdbHandle* mdb, const MdbField& field, const MdbColumn& colum
     return from_glib(mdb_col_to_string(mdb, mdb->pg_buf, field.start, column.col_type, field.siz));
 }
 
+// libmdb writes a memo's text into a buffer of its bind size (16 KiB unless told) and
+// cuts what does not fit. The memo's header gives its length in the file, and a byte
+// there becomes at most three bytes of UTF-8, so a long memo gets a buffer of its own size.
+QString memo_value(MdbHandle* mdb, const MdbField& field, const MdbColumn& column)
+{
+    constexpr guint32 length_bits = 0x3fffffff;
+    constexpr std::size_t utf8_per_byte = 3;
+    const std::size_t stored = static_cast<guint32>(mdb_get_int32(mdb->pg_buf, field.start)) & length_bits;
+    const std::size_t needed = utf8_per_byte * stored + 1;
+    if (field.siz < MDB_MEMO_OVERHEAD || needed <= MDB_BIND_SIZE)
+        return text_value(mdb, field, column);
+    mdb_set_bind_size(mdb, needed);
+    QString text = text_value(mdb, field, column);
+    mdb_set_bind_size(mdb, MDB_BIND_SIZE);
+    return text;
+}
+
 // The value as it stands in the file; Currency and Decimal come as libmdb's exact
 // decimal text. The argument order of mdb_numeric_to_string is libmdb's own.
 QString field_text(MdbHandle* mdb, const MdbField& field, const Source& source)
@@ -253,6 +270,8 @@ QString field_text(MdbHandle* mdb, const MdbField& field, const Source& source)
     if (source.definition->col_type == MDB_NUMERIC)
         return from_glib(mdb_numeric_to_string(mdb, field.start, source.definition->col_scale,
                                                source.definition->col_prec));
+    if (source.definition->col_type == MDB_MEMO)
+        return memo_value(mdb, field, *source.definition);
     return text_value(mdb, field, *source.definition);
 }
 

@@ -55,6 +55,7 @@ struct TypeCase {
 std::vector<TypeCase> type_cases()
 {
     const QString long_name = QStringLiteral("Sender Süd ").repeated(900);
+    const QString over_16_kib = QStringLiteral("Weltfunk Nord ").repeated(2000);
     const QJsonObject compressed{{"size", 50}, {"compressed", true}};
     const QJsonObject plain{{"size", 50}, {"compressed", false}};
     return {
@@ -79,6 +80,11 @@ std::vector<TypeCase> type_cases()
          {long_name, "11700.125", 5, 7},
          jet(long_name, 11700.125, "5", "7"),
          {long_name, "11700.125", "5", "7"}},
+        {"a memo whose text is over libmdb's 16 KiB",
+         {column("Station", "memo"), column("QRG", "double"), column("M", "byte"), column("B", "byte")},
+         {over_16_kib, 9450.0, 2, 6},
+         jet(over_16_kib, 9450.0, "2", "6"),
+         {over_16_kib, "9450", "2", "6"}},
         {"Long",
          {column("Station", "text", compressed), column("QRG", "long"), column("M", "text", compressed),
           column("B", "text", compressed)},
