@@ -40,6 +40,7 @@ bool carry_over_agreed(Prompter& asker, const QString& path, const JetStations& 
 // then the store refuses it, saying what it is.
 void offer_carry_over(const QString& path, Prompter& asker, QStringList& problems)
 {
+    JetCarryOver::discard_leftovers(path);
     const JetStations old = JetStationFile::read(path);
     if (!old.ok()) {
         problems << old.error;

@@ -30,9 +30,13 @@ bool same_file(const QString& a, const QString& b)
         && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+QString part_name(const QString& path)
+{
+    return path + QStringLiteral(".part");
+}
+
 StoreStatus build(const QString& part, const JetStations& old)
 {
-    QFile::remove(part);
     StationStore store;
     StoreStatus status = store.open(part);
     if (status)
@@ -93,6 +97,15 @@ QString CarryOver::summary() const
     return text;
 }
 
+void JetCarryOver::discard_leftovers(const QString& path)
+{
+    // The file before its journal: a journal left without its file can roll nothing back.
+    const QString part = part_name(path);
+    QFile::remove(part);
+    for (const char* journal : {"-journal", "-wal", "-shm"})
+        QFile::remove(part + QLatin1String(journal));
+}
+
 QString JetCarryOver::kept_name(const QString& path)
 {
     const QFileInfo info(path);
@@ -128,7 +141,8 @@ CarryOver JetCarryOver::carry_over(const QString& path, const JetStations& old)
         result.status = StoreStatus::failure(why);
         return result;
     }
-    const QString part = path + QStringLiteral(".part");
+    const QString part = part_name(path);
+    discard_leftovers(path);
     result.status = build(part, old);
     if (!result.status) {
         result.status.message = QStringLiteral("Die alte Stationsdatei \"%1\" ist nicht übernommen und bleibt, wie sie ist. %2")
@@ -143,7 +157,7 @@ CarryOver JetCarryOver::carry_over(const QString& path, const JetStations& old)
                                                             "die alte bleibt, wie sie ist.")
                                                  .arg(native(path)));
     }
-    QFile::remove(part);
+    discard_leftovers(path);
     return result;
 }
 

@@ -37,6 +37,9 @@ public:
     // Why the old file at `path` cannot be carried over before anything is built (it is
     // write-protected, or its folder cannot be written); empty when nothing stands in the way.
     static QString obstacle(const QString& path);
+    // Removes what a carry-over of `path` that ended in the middle had begun: the new file
+    // under its passing name and its journal.
+    static void discard_leftovers(const QString& path);
     // The first free name beside `path` for the old file, or one that already is it.
     static QString kept_name(const QString& path);
 };

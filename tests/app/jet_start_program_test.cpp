@@ -236,6 +236,9 @@ TEST_F(JetStartProgramTest, AKillInTheMiddleLeavesTheOldFileAndTheNextStartAsksA
 
     const QString asked_again = start();
     ASSERT_FALSE(asked_again.isEmpty()) << "no question at the next start";
+    // What the killed carry-over had begun is gone before the operator answers.
+    const QStringList half_built = entries().filter(QStringLiteral(".part"));
+    EXPECT_TRUE(half_built.isEmpty()) << half_built.join(u' ').toStdString();
     screen->press(asked_again, QStringLiteral("Return"));
     const QString summary = screen->box(asked_again);
     ASSERT_FALSE(summary.isEmpty()) << "no summary";
