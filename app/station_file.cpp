@@ -36,6 +36,14 @@ bool carry_over_agreed(Prompter& asker, const QString& path, const JetStations& 
                             Prompter::Default::Yes, Prompter::Icon::Question);
 }
 
+// Why the old file was not carried over, in a box of its own: the station section's
+// word on its empty list names only the file.
+void refuse(Prompter& asker, const QString& why, QStringList& problems)
+{
+    problems << why;
+    asker.report_error(QStringLiteral("Datenbank"), why);
+}
+
 // An old station file in Jet format becomes a new one when the operator says so; until
 // then the store refuses it, saying what it is.
 void offer_carry_over(const QString& path, Prompter& asker, QStringList& problems)
@@ -43,19 +51,19 @@ void offer_carry_over(const QString& path, Prompter& asker, QStringList& problem
     JetCarryOver::discard_leftovers(path);
     const JetStations old = JetStationFile::read(path);
     if (!old.ok()) {
-        problems << old.error;
+        refuse(asker, old.error, problems);
         return;
     }
     // A question whose Yes cannot be done is not asked.
     if (const QString why = JetCarryOver::obstacle(path); !why.isEmpty()) {
-        problems << why;
+        refuse(asker, why, problems);
         return;
     }
     if (!carry_over_agreed(asker, path, old))
         return;
     const CarryOver done = JetCarryOver::carry_over(path, old);
     if (!done.status) {
-        problems << done.status.message;
+        refuse(asker, done.status.message, problems);
         return;
     }
     // Also on stderr: a change to the operator's files stays on record in a terminal's log.

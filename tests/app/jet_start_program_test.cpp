@@ -124,7 +124,7 @@ protected:
 
     // Starts the console over the simulated receiver in the folder and waits for its
     // first box.
-    QString start()
+    QString start(const QString& shell_before = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -134,7 +134,11 @@ protected:
         environment.insert(QStringLiteral("XDG_DATA_HOME"), elsewhere.filePath("data"));
         console.setProcessEnvironment(environment);
         console.setWorkingDirectory(dir.path());
-        console.start(QStringLiteral(ZORVAN_CONSOLE_PATH), {QStringLiteral("--simulator")});
+        if (shell_before.isEmpty())
+            console.start(QStringLiteral(ZORVAN_CONSOLE_PATH), {QStringLiteral("--simulator")});
+        else
+            console.start(QStringLiteral("sh"), {QStringLiteral("-c"), shell_before + QStringLiteral("; exec \"$0\" --simulator"),
+                                                 QStringLiteral(ZORVAN_CONSOLE_PATH)});
         EXPECT_TRUE(console.waitForStarted());
         return screen->box();
     }
@@ -214,6 +218,34 @@ TEST_F(JetStartProgramTest, NoLeavesTheFolderAsItWasAndTheNextStartAsksAgain)
         EXPECT_EQ(entries(), QStringList{"zorvan.mdb"});
         EXPECT_EQ(testing::read_file(path), old_bytes);
     }
+}
+
+TEST_F(JetStartProgramTest, AFullDiskSaysWhyAndLeavesTheOldFileAndTheNextStartAsksAgain)
+{
+    testing::run_program(QStringLiteral("python3"), {QStringLiteral(ZORVAN_JET_WRITER), QStringLiteral("--stations"),
+                                                     QStringLiteral("3000"), elsewhere.filePath("old.mdb")});
+    move_in_old_file();
+
+    // No file of the console grows past 32 KiB, and a write beyond fails as on a full disk.
+    const QString question = start(QStringLiteral("trap '' XFSZ; ulimit -f 64"));
+    ASSERT_FALSE(question.isEmpty()) << "no question";
+    screen->press(question, QStringLiteral("Return"));
+    const QString cause = screen->box(question);
+    ASSERT_FALSE(cause.isEmpty()) << "no word on the failure";
+    screen->press(cause, QStringLiteral("Return"));
+    const QString refusal = screen->box(cause);
+    ASSERT_FALSE(refusal.isEmpty()) << "no word on the empty list";
+    screen->press(refusal, QStringLiteral("Return"));
+    const QString err = stop();
+
+    EXPECT_TRUE(err.contains(QStringLiteral("ist nicht übernommen und bleibt, wie sie ist"))) << err.toStdString();
+    EXPECT_EQ(entries(), QStringList{"zorvan.mdb"});
+    EXPECT_EQ(testing::read_file(path), old_bytes);
+
+    const QString asked_again = start();
+    ASSERT_FALSE(asked_again.isEmpty()) << "no question at the next start";
+    screen->press(asked_again, QStringLiteral("Escape"));
+    stop();
 }
 
 TEST_F(JetStartProgramTest, AKillInTheMiddleLeavesTheOldFileAndTheNextStartAsksAgain)

@@ -124,6 +124,9 @@ TEST_F(JetStartTest, AnOldFileThatCannotBeCarriedOverIsNamedWithoutAQuestion)
     EXPECT_TRUE(prompter.questions.isEmpty());
     EXPECT_TRUE(problems.join(u'\n').contains(QStringLiteral("ist schreibgeschützt und wird nicht übernommen")))
         << problems.join(u'\n').toStdString();
+    // The operator reads the cause in a box, not only the terminal.
+    ASSERT_EQ(prompter.errors.size(), 1);
+    EXPECT_TRUE(prompter.errors[0].contains(QStringLiteral("ist schreibgeschützt"))) << prompter.errors[0].toStdString();
     EXPECT_EQ(entries(), QStringList{"zorvan.mdb"});
     EXPECT_EQ(testing::read_file(path), old_bytes);
 }
