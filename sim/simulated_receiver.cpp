@@ -286,10 +286,39 @@ QString SimulatedReceiver::status_frame() const
 void SimulatedReceiver::set_level(int n)
 {
     m_level = std::clamp(n, 0, highest_level);
-    m_drifting = false;
+    m_source = LevelSource::Fixed;
 }
 
-int SimulatedReceiver::level() const { return m_drifting ? drifting_level() : m_level; }
+void SimulatedReceiver::set_band(Band band)
+{
+    m_band = std::move(band);
+    m_source = LevelSource::Band;
+}
+
+int SimulatedReceiver::level() const
+{
+    switch (m_source) {
+    case LevelSource::Drifting:
+        return drifting_level();
+    case LevelSource::Band:
+        return band_level();
+    case LevelSource::Fixed:
+        break;
+    }
+    return m_level;
+}
+
+int SimulatedReceiver::band_level() const
+{
+    // The reply's number counts 2 dBµV a step.
+    return with_jitter(m_band.level_dbuv(frequency_khz()) / 2.0);
+}
+
+int SimulatedReceiver::with_jitter(double level) const
+{
+    std::uniform_int_distribution<int> jitter(-1, 1);
+    return std::clamp(static_cast<int>(std::lround(level)) + jitter(m_random), 0, highest_level);
+}
 
 int SimulatedReceiver::drifting_level() const
 {
@@ -303,8 +332,7 @@ int SimulatedReceiver::drifting_level() const
         const double outside = std::max(0.0, offset - half) / half;
         best = std::max(best, station.strength * fading - 6.0 * outside);
     }
-    std::uniform_int_distribution<int> jitter(-1, 1);
-    return std::clamp(static_cast<int>(std::lround(best)) + jitter(m_random), 0, highest_level);
+    return with_jitter(best);
 }
 
 void SimulatedReceiver::split_next_frame(int first_part, milliseconds gap)

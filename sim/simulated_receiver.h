@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "band.h"
 #include "event_loop.h"
 #include "receiver_side.h"
 
@@ -56,10 +57,12 @@ public:
     int level() const;
 
     void set_reply_latency(std::chrono::milliseconds latency) { m_latency = latency; }
-    // Fixes the level reply's number (0..63) and stops any drift.
+    // Fixes the level reply's number (0..63) and stops any drift or band.
     void set_level(int n);
     // A few stations that fade; the level follows how near the tuning is to one.
-    void set_drifting(bool drifting) { m_drifting = drifting; }
+    void set_drifting(bool drifting) { m_source = drifting ? LevelSource::Drifting : LevelSource::Fixed; }
+    // The level is the band's at the tuning, plus a little noise.
+    void set_band(Band band);
 
     // Faults. A silent receiver still obeys its commands; only its replies are lost.
     void set_silent(bool silent) { m_silent = silent; }
@@ -88,6 +91,8 @@ private:
     void send_due_replies();
     void arm();
     int drifting_level() const;
+    int band_level() const;
+    int with_jitter(double level) const;
 
     bool set_step(std::int64_t hundredths);
     bool tune(std::int64_t hundredths);
@@ -124,8 +129,10 @@ private:
     std::chrono::milliseconds m_latency{5};
     std::vector<Reply> m_replies;
 
+    enum class LevelSource { Fixed, Drifting, Band };
     int m_level = 20;
-    bool m_drifting = false;
+    LevelSource m_source = LevelSource::Fixed;
+    Band m_band;
     // Seeded alike every time, so a demo or a test run repeats itself.
     mutable std::mt19937 m_random{4711};
 
