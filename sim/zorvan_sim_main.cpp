@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "band.h"
 #include "pty_receiver.h"
 #include "qt_event_loop.h"
 #include "simulated_receiver.h"
@@ -18,6 +19,7 @@ namespace {
 struct Options {
     std::chrono::milliseconds latency{5};
     std::optional<int> level;
+    std::optional<zorvan::Band> band;
 };
 
 // Blocks SIGINT and SIGTERM and hands them to the event loop as a readable descriptor,
@@ -46,8 +48,13 @@ std::optional<Options> parse(QCoreApplication& app, QCommandLineParser& parser)
     const QCommandLineOption level(QStringLiteral("level"),
                                    QStringLiteral("Fixed level number 0..63 instead of the drifting band."),
                                    QStringLiteral("n"));
+    const QCommandLineOption band(QStringLiteral("band"),
+                                  QStringLiteral("Carriers from a CSV file (kHz;level dBuV;width kHz) instead of "
+                                                 "the drifting band."),
+                                  QStringLiteral("file"));
     parser.addOption(latency);
     parser.addOption(level);
+    parser.addOption(band);
     parser.process(app);
 
     Options options;
@@ -69,6 +76,18 @@ std::optional<Options> parse(QCoreApplication& app, QCommandLineParser& parser)
             return std::nullopt;
         }
         options.level = n;
+    }
+    if (parser.isSet(band)) {
+        if (options.level) {
+            std::fprintf(stderr, "zorvan-sim: --band and --level exclude each other\n");
+            return std::nullopt;
+        }
+        QString error;
+        options.band = zorvan::Band::read(parser.value(band), error);
+        if (!options.band) {
+            std::fprintf(stderr, "zorvan-sim: --band: %s\n", qPrintable(error));
+            return std::nullopt;
+        }
     }
     return options;
 }
@@ -101,6 +120,8 @@ int main(int argc, char** argv)
     receiver.set_reply_latency(options->latency);
     if (options->level)
         receiver.set_level(*options->level);
+    else if (options->band)
+        receiver.set_band(*options->band);
     else
         receiver.set_drifting(true);
     pty.on_receive([&receiver](char c) { receiver.receive(c); });

@@ -175,13 +175,29 @@ protected:
     }
 };
 
+// A zorvan-sim child serving the receiver; its device path is read from its output.
+QString start_simulator(QProcess& sim, const QStringList& arguments = {})
+{
+    sim.start(simulator_program(), arguments);
+    if (!sim.waitForStarted(wait_ms) || !sim.waitForReadyRead(wait_ms))
+        return {};
+    return QString::fromLocal8Bit(sim.readLine()).trimmed();
+}
+
+// A band file in `dir`, for --band.
+QString band_file(const QTemporaryDir& dir, const QByteArray& text)
+{
+    const QString path = dir.filePath(QStringLiteral("band.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return {};
+    return path;
+}
+
 TEST_F(ZorvanSimProgramTest, ServesTheReceiverAndStopsCleanlyOnSigterm)
 {
     QProcess sim;
-    sim.start(simulator_program(), {QStringLiteral("--level"), QStringLiteral("31")});
-    ASSERT_TRUE(sim.waitForStarted(wait_ms));
-    ASSERT_TRUE(sim.waitForReadyRead(wait_ms));
-    const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    const QString path = start_simulator(sim, {QStringLiteral("--level"), QStringLiteral("31")});
     ASSERT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << qPrintable(path);
 
     {
@@ -197,13 +213,57 @@ TEST_F(ZorvanSimProgramTest, ServesTheReceiverAndStopsCleanlyOnSigterm)
     EXPECT_EQ(sim.exitCode(), 0);
 }
 
-// A zorvan-sim child serving the receiver; its device path is read from its output.
-QString start_simulator(QProcess& sim)
+TEST_F(ZorvanSimProgramTest, ReportsTheLevelOfTheBandWhereItIsTuned)
 {
-    sim.start(simulator_program(), {});
-    if (!sim.waitForStarted(wait_ms) || !sim.waitForReadyRead(wait_ms))
-        return {};
-    return QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QTemporaryDir dir;
+    const QString band = band_file(dir, "# kHz;dBuV;width kHz\n7000;80;10\n");
+    ASSERT_FALSE(band.isEmpty());
+    QProcess sim;
+    const QString path = start_simulator(sim, {QStringLiteral("--band"), band});
+    ASSERT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << qPrintable(path);
+
+    Terminal console(path);
+    ASSERT_TRUE(console.is_open());
+    // The level reply's number is half the dBµV: 40 on the carrier, 3 on the noise floor, give or take one.
+    const auto level_at = [&](const QByteArray& khz) {
+        console.write("D01f" + khz + "eC01e");
+        const QByteArray reply = console.read(16);
+        EXPECT_EQ(reply.size(), 16) << reply.constData();
+        return reply.right(2).toInt();
+    };
+    EXPECT_NEAR(level_at("7000"), 40, 1);
+    EXPECT_NEAR(level_at("6995"), 30, 1);
+    EXPECT_NEAR(level_at("12000"), 3, 1);
+    sim.terminate();
+    ASSERT_TRUE(sim.waitForFinished(wait_ms));
+    EXPECT_EQ(sim.exitCode(), 0);
+}
+
+TEST_F(ZorvanSimProgramTest, ABadBandFileIsNamedAndNothingIsServed)
+{
+    QTemporaryDir dir;
+    const QString band = band_file(dir, "7000;80;10\n7100;loud;10\n");
+    ASSERT_FALSE(band.isEmpty());
+    const QString missing = dir.filePath(QStringLiteral("none.csv"));
+    struct Case {
+        QStringList arguments;
+        QString stderr_has;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--band"), band}, band + QStringLiteral(":2: level")},
+        {{QStringLiteral("--band"), missing}, missing},
+        {{QStringLiteral("--band"), band, QStringLiteral("--level"), QStringLiteral("20")}, QStringLiteral("--band")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.arguments.join(u' ')));
+        QProcess sim;
+        sim.start(simulator_program(), c.arguments);
+        ASSERT_TRUE(sim.waitForFinished(wait_ms));
+        EXPECT_EQ(sim.exitCode(), 2);
+        EXPECT_EQ(sim.readAllStandardOutput(), QByteArray());
+        const QString error = QString::fromLocal8Bit(sim.readAllStandardError());
+        EXPECT_TRUE(error.contains(c.stderr_has)) << qPrintable(error);
+    }
 }
 
 // The console's link over QSerialPort, as the program wires it.
