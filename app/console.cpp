@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "console.h"
 
+#include "band.h"
 #include "qt_serial_port.h"
 #include "schedule_menu.h"
 #include "schedule_store.h"
@@ -158,7 +159,7 @@ SerialPort& Console::make_port(EventLoop& loop, const CommandLine& command, cons
 {
     if (command.simulator) {
         m_simulated = std::make_unique<SimulatedSetup>(loop);
-        m_simulated->receiver.set_drifting(true);
+        m_simulated->receiver.set_band(Band::built_in());
         return m_simulated->line;
     }
     m_serial = std::make_unique<QtSerialPort>();
