@@ -25,6 +25,7 @@ constexpr int widest_bar_gap = 4; // bars at least this wide keep a column free 
 constexpr double level_step = 20.0;
 
 const QColor busy{255, 170, 0};
+const QColor faded_peak{110, 28, 28};
 const QColor current{255, 255, 255};
 const QColor& threshold_colour = chart_colour::mark;
 
@@ -304,11 +305,14 @@ void ScanChart::draw_column(QPainter& painter, int number) const
     const int top = y_of(*last);
     painter.fillRect(QRect(QPoint(pixels.left(), top), QPoint(pixels.left() + bar_width - 1, area.bottom())),
                      any_busy ? busy : chart_colour::trace);
+    // Above the bar a dim column up to a bright tick: a tick alone is lost on a bar one
+    // pixel wide.
     const int peak = y_of(*strongest);
-    if (peak < top) {
-        painter.setPen(chart_colour::peak);
-        painter.drawLine(pixels.left(), peak, pixels.left() + bar_width - 1, peak);
-    }
+    if (peak >= top)
+        return;
+    const int right = pixels.left() + bar_width - 1;
+    painter.fillRect(QRect(QPoint(pixels.left(), peak), QPoint(right, top - 1)), faded_peak);
+    painter.fillRect(QRect(QPoint(pixels.left(), peak), QPoint(right, std::min(peak + 1, top - 1))), chart_colour::peak);
 }
 
 void ScanChart::draw_level_scale(QPainter& painter, const QRect& area) const
