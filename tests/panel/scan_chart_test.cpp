@@ -2,12 +2,13 @@
 #include "scan_chart.h"
 
 #include <QImage>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numeric>
 #include <vector>
 
 namespace zorvan {
@@ -264,6 +265,19 @@ TEST_F(ScanChartTest, ChannelUnderAPoint)
         }
         EXPECT_TRUE(drawn_at(chart.channel_at({area.right(), y}), count - 1)) << count;
     }
+}
+
+// The window tunes to a channel the operator clicks on.
+TEST_F(ScanChartTest, ClickNamesTheChannelUnderThePointer)
+{
+    chart.set_channels(channels_from(6000, 3, 5));
+    QSignalSpy clicked(&chart, &ScanChart::channel_clicked);
+    const int y = chart.plot_area().center().y();
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, {middle_of(2), y});
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, {middle_of(0), chart.plot_area().bottom() + 5});
+    QTest::mouseClick(&chart, Qt::RightButton, {}, {middle_of(1), y});
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked[0][0].toInt(), 2);
 }
 
 TEST_F(ScanChartTest, PictureSavesAsPngAndNamesAFileItCannotWrite)
