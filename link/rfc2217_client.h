@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace zorvan {
 
@@ -67,6 +68,8 @@ public:
     std::optional<bool> cts() const { return m_cts; }
     // True once after each report that changed cts() (the first report included).
     bool take_cts_changed();
+    // What the client keeps of a subnegotiation still open; never above max_subnegotiation.
+    qsizetype held_bytes() const { return m_subnegotiation.size(); }
 
 private:
     // Where one side of an option stands (RFC 1143). The client never withdraws an
@@ -81,9 +84,17 @@ private:
     void keep_subnegotiation(std::uint8_t byte);
     void on_subnegotiation_command(std::uint8_t byte);
     void on_request(std::uint8_t verb, std::uint8_t option);
-    void on_his_will(std::uint8_t option, bool enable);
-    void on_our_do(std::uint8_t option, bool enable);
-    void refuse(std::uint8_t verb, std::uint8_t option);
+    // One side of every option: the server's (he does it) or ours (we do it).
+    struct Side {
+        std::array<OptionState, 256>& states;
+        std::span<const std::uint8_t> taken; // the options this side agrees to
+        std::uint8_t consent;                 // DO for his side, WILL for ours
+        std::uint8_t refusal;                 // DONT or WONT
+        std::array<bool, 256>& refusal_waiting;
+    };
+    // Returns true when the option just came on.
+    bool negotiate(const Side& side, std::uint8_t option, bool enable);
+    void refuse(const Side& side, std::uint8_t option);
     void on_subnegotiation_end();
     void on_com_port_answer(std::uint8_t code, QByteArrayView value);
     void send(std::uint8_t verb, std::uint8_t option);
