@@ -34,11 +34,13 @@ struct ComLineAnswer {
 
 // The client side of a telnet connection carrying a serial line (the com port option):
 // bytes in, bytes out, no socket and no timer, so any server can be scripted byte by
-// byte. Options are negotiated by the Q method, which answers only a change of state,
-// so no server can draw it into endless negotiation. The line is set up once, as soon
-// as the server takes the com port option. What it keeps between calls is bounded
-// whatever arrives: a subnegotiation is held up to max_subnegotiation bytes, and
-// data and replies wait only until the caller takes them.
+// byte. Options are negotiated by the Q method (RFC 1143): a request for the state an
+// option is in already goes unanswered, so no server can draw the client into endless
+// negotiation, and a refusal still waiting to go out is not repeated. Binary
+// transmission is offered both ways, so line ends pass untranslated. The line is set
+// up once, as soon as the server takes the com port option. What the client keeps
+// between calls is bounded whatever arrives: a subnegotiation is held up to
+// max_subnegotiation bytes, and data and replies wait only until the caller takes them.
 class Rfc2217Client {
 public:
     // A longer subnegotiation is dropped whole.
@@ -79,7 +81,6 @@ private:
 
     void parse(std::uint8_t byte);
     void on_command(std::uint8_t byte);
-    void on_option(std::uint8_t option);
     void on_subnegotiation(std::uint8_t byte);
     void keep_subnegotiation(std::uint8_t byte);
     void on_subnegotiation_command(std::uint8_t byte);
