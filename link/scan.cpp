@@ -46,7 +46,9 @@ Scan::Scan(const ReceiverLink& link, ReceiverControl& control, UtcClock clock)
 
 std::chrono::milliseconds Scan::minimum_dwell(int baud, std::chrono::milliseconds send_interval)
 {
-    const std::chrono::nanoseconds character{std::chrono::nanoseconds(1s).count() * bits_per_character / baud};
+    // A baud rate the settings cannot give (0 or less) counts as the slowest, not a crash.
+    const std::chrono::nanoseconds character{std::chrono::nanoseconds(1s).count() * bits_per_character
+                                             / std::max(baud, 1)};
     const auto one_reading = send_interval + characters_per_reading * character;
     return std::chrono::floor<std::chrono::milliseconds>(status_pause + level_readings_to_judge * one_reading);
 }
