@@ -17,8 +17,6 @@ constexpr auto status_pause = 500ms;
 // A held signal counts as gone once it has read below the threshold this long.
 constexpr auto signal_gone_after = 1s;
 constexpr int level_readings_to_judge = 2;
-// Start, seven data bits, parity and two stop bits.
-constexpr int bits_per_character = 11;
 // The request "e" and its three-character reply.
 constexpr int characters_per_reading = 4;
 
@@ -46,10 +44,7 @@ Scan::Scan(const ReceiverLink& link, ReceiverControl& control, UtcClock clock)
 
 std::chrono::milliseconds Scan::minimum_dwell(int baud, std::chrono::milliseconds send_interval)
 {
-    // A baud rate the settings cannot give (0 or less) counts as the slowest, not a crash.
-    const std::chrono::nanoseconds character{std::chrono::nanoseconds(1s).count() * bits_per_character
-                                             / std::max(baud, 1)};
-    const auto one_reading = send_interval + characters_per_reading * character;
+    const auto one_reading = send_interval + characters_per_reading * character_time(baud);
     return std::chrono::floor<std::chrono::milliseconds>(status_pause + level_readings_to_judge * one_reading);
 }
 
