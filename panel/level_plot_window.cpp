@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "level_plot_window.h"
 
+#include "chart_style.h"
 #include "file_chooser.h"
 #include "key_table.h"
 #include "level_log.h"
@@ -115,10 +116,7 @@ void LevelPlotWindow::set_refresh_interval()
 
 bool LevelPlotWindow::save_png(const QString& path, QString& error)
 {
-    if (m_chart->grab().save(path, "PNG"))
-        return true;
-    error = QStringLiteral("%1 lässt sich nicht als Bild speichern").arg(path);
-    return false;
+    return save_chart_picture(m_chart->grab().toImage(), path, error);
 }
 
 bool LevelPlotWindow::save_csv(const QString& path, QString& error) const
