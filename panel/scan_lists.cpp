@@ -56,6 +56,16 @@ std::vector<ScanChannel> schedule_channels(const ScheduleTable& schedule, const 
     return channels;
 }
 
+QString station_name(const StationStore& store, qint64 hz)
+{
+    for (int position = 0; position < store.size(); ++position) {
+        const StationRecord record = store.record_at(position);
+        if (record.QRG && std::llround(*record.QRG * 100.0) * 10 == hz)
+            return record.Station;
+    }
+    return {};
+}
+
 QString schedule_name(const ScheduleTable& schedule, qint64 hz, const QDateTime& utc)
 {
     return names_of(schedule.on_air_near(static_cast<double>(hz) / 1000.0, utc));

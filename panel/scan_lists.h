@@ -21,6 +21,9 @@ std::vector<ScanChannel> station_channels(const StationStore& store);
 // broadcasts there.
 std::vector<ScanChannel> schedule_channels(const ScheduleTable& schedule, const QDateTime& utc);
 
+// The name of the first station of the list at `hz` (to the receiver's 10 Hz), empty for none.
+QString station_name(const StationStore& store, qint64 hz);
+
 // The name the schedule gives a frequency at `utc`: its broadcasts there, empty for none.
 QString schedule_name(const ScheduleTable& schedule, qint64 hz, const QDateTime& utc);
 

@@ -107,7 +107,7 @@ ScanWindow::ScanWindow(const Wiring& wiring, std::chrono::milliseconds minimum_d
 {
     setObjectName(title);
     setWindowTitle(title);
-    resize(1000, 680);
+    resize(920, 640);
     build();
     offer_schedule();
     load_settings();
@@ -432,6 +432,8 @@ QString ScanWindow::name_of(const ScanReading& reading) const
         if (!name.isEmpty())
             return name;
     }
+    if (QString listed = station_name(m_store, reading.frequency_hz); !listed.isEmpty())
+        return listed;
     return schedule_name(m_schedule, reading.frequency_hz, reading.utc);
 }
 

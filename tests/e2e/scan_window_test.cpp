@@ -195,6 +195,7 @@ TEST_F(ScanWindowTest, StartNamesBadInputNextToItsFieldAndStartsNothing)
 
 TEST_F(ScanWindowTest, AnhaltenWaitsOnTheSignalUntilSpaceOrWeiter)
 {
+    store.append({{QStringLiteral("Bake Zwei"), 9420.0, QStringLiteral("1"), QStringLiteral("2")}});
     ASSERT_TRUE(start_band_scan("anhalten"));
     ASSERT_TRUE(run_until_on(first_busy));
     EXPECT_EQ(scan->state(), Scan::State::Stopped);
@@ -203,6 +204,7 @@ TEST_F(ScanWindowTest, AnhaltenWaitsOnTheSignalUntilSpaceOrWeiter)
     EXPECT_NEAR(receiver_khz(), 9420.0, 0.001);
     ASSERT_EQ(found()->rowCount(), 1);
     EXPECT_EQ(found()->item(0, 0)->text(), QStringLiteral("9420,00"));
+    EXPECT_EQ(found()->item(0, 1)->text(), QStringLiteral("Bake Zwei")) << "named after the list";
 
     suchlauf->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(suchlauf.get()));

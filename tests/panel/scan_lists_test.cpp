@@ -48,6 +48,8 @@ TEST(ScanListsTest, StationsComeInTheGridsOrderWithTheirOwnModeAndBandwidth)
               (std::vector<Heard>{{9'450'000, true, "2", "6", "Nauen"},
                                   {4'625'500, true, "4", "3", "Bake"},
                                   {6'005'010, true, "3", "7", "Kall"}}));
+    EXPECT_EQ(station_name(store, 6'005'010), QStringLiteral("Kall"));
+    EXPECT_EQ(station_name(store, 6'005'000), QString()) << "10 Hz away";
     ASSERT_TRUE(store.sort(QStringLiteral("QRG DESC")).ok);
     EXPECT_EQ(heard(station_channels(store)),
               (std::vector<Heard>{{9'450'000, true, "2", "6", "Nauen"},
