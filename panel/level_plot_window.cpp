@@ -136,15 +136,9 @@ bool LevelPlotWindow::save_csv(const QString& path, QString& error) const
     return true;
 }
 
-QString LevelPlotWindow::save_path(const QString& caption, const QString& filter)
-{
-    QString chosen_filter = filter;
-    return m_files.file_to_save(caption, filter, chosen_filter);
-}
-
 void LevelPlotWindow::Bild_speichern_Click()
 {
-    const QString path = save_path(QStringLiteral("Pegelverlauf als Bild speichern"), QStringLiteral("PNG-Bild (*.png)"));
+    const QString path = m_files.file_to_save_as(QStringLiteral("Pegelverlauf als Bild speichern"), QStringLiteral("PNG-Bild (*.png)"));
     QString error;
     if (!path.isEmpty() && !save_png(path, error))
         m_prompter.report_error(QStringLiteral("Pegelverlauf"), error);
@@ -152,7 +146,7 @@ void LevelPlotWindow::Bild_speichern_Click()
 
 void LevelPlotWindow::CSV_speichern_Click()
 {
-    const QString path = save_path(QStringLiteral("Gezeigten Zeitraum als CSV speichern"), QStringLiteral("CSV-Datei (*.csv)"));
+    const QString path = m_files.file_to_save_as(QStringLiteral("Gezeigten Zeitraum als CSV speichern"), QStringLiteral("CSV-Datei (*.csv)"));
     QString error;
     if (!path.isEmpty() && !save_csv(path, error))
         m_prompter.report_error(QStringLiteral("Pegelverlauf"),
