@@ -193,7 +193,12 @@ void ScanWindow::build()
     m_state = new QLabel(this);
     m_state->setObjectName(QStringLiteral("Zustand"));
     m_state->setAccessibleName(QStringLiteral("Zustand"));
-    m_state->setWordWrap(true);
+    // Both wrap rather than widen the column, and keep room for two lines, so the chart
+    // beside them keeps its size while the scan runs.
+    for (QLabel* label : {m_progress, m_state}) {
+        label->setWordWrap(true);
+        label->setMinimumHeight(2 * label->fontMetrics().lineSpacing());
+    }
 
     auto* settings = new QVBoxLayout;
     settings->addLayout(form);
