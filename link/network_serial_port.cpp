@@ -3,6 +3,12 @@
 
 #include <QUrl>
 
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -245,16 +251,47 @@ void NetworkSerialPort::on_connected()
         m_settle_timer.start();
 }
 
+// A server that holds back a reply's later characters until the first are acknowledged
+// (Nagle's rule, ser2net's default) would otherwise wait out the delayed acknowledgement,
+// some 40 ms, in every poll cycle. The kernel clears the flag again by itself, so it is
+// set after each read.
+void NetworkSerialPort::acknowledge_at_once()
+{
+#ifdef Q_OS_LINUX
+    const int on = 1;
+    ::setsockopt(static_cast<int>(m_socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#endif
+}
+
 void NetworkSerialPort::send(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return;
-    m_socket->write(bytes);
-    m_socket->flush();
+    const qint64 sent = send_now(bytes);
+    if (sent < bytes.size())
+        m_socket->write(bytes.mid(sent));
+}
+
+// A poll request is a character at a time: each goes to the kernel at once, not through
+// the socket's buffer and a later turn of the loop. What the kernel does not take (and
+// any failure, which the socket then reports) goes the usual way.
+qint64 NetworkSerialPort::send_now(const QByteArray& bytes)
+{
+#ifdef Q_OS_LINUX
+    if (m_socket->state() != QAbstractSocket::ConnectedState || m_socket->bytesToWrite() > 0)
+        return 0;
+    const ssize_t sent = ::send(static_cast<int>(m_socket->socketDescriptor()), bytes.constData(),
+                                static_cast<size_t>(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    return std::max<ssize_t>(sent, 0);
+#else
+    Q_UNUSED(bytes);
+    return 0;
+#endif
 }
 
 void NetworkSerialPort::on_ready_read()
 {
+    acknowledge_at_once();
     const QByteArray bytes = m_socket->readAll();
     if (!m_telnet) {
         take_input(bytes);

@@ -92,10 +92,13 @@ private:
     // Makes an open line live once its connection is ready, with a CTS event if it holds.
     void check_live();
     void send(const QByteArray& bytes);
+    // Hands the kernel what it takes at once; returns how much that was.
+    qint64 send_now(const QByteArray& bytes);
     bool ready() const;
     bool failure_text_pending() const;
     void on_connected();
     void on_ready_read();
+    void acknowledge_at_once();
     void take_input(const QByteArray& data);
     void on_error(QAbstractSocket::SocketError error);
     void on_timeout();
