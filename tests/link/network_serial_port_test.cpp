@@ -302,6 +302,30 @@ TEST(NetworkSerialPortTest, ComPortSettingsAreSentAgainOnEveryConnection)
     }
 }
 
+TEST(NetworkSerialPortTest, ServerThatNeverTakesTheSettingsTimesOutButAWorkingLineStays)
+{
+    ScriptedServer silent;
+    serve_com_port(silent);
+    NetworkSerialPort port(silent.url("rfc2217"));
+    Events events(port);
+    port.set_open(true);
+
+    ScriptedServer working;
+    serve_com_port(working);
+    NetworkSerialPort line(working.url("rfc2217"));
+    line.set_cts_required(false);
+    line.set_open(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return working.connections() == 1; }, wait_ms));
+    acknowledge_line(working);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line.cts(); }, wait_ms));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !port.is_open(); }, 2 * wait_ms));
+    EXPECT_EQ(port.open_error(), QStringLiteral("Zeitüberschreitung"));
+    EXPECT_EQ(events.count(SerialEvent::CtsChanged), 1);
+    QTest::qWait(100);
+    EXPECT_TRUE(line.is_open());
+}
+
 // Through the receiver link: a refused connection is a device gone, waited for with the
 // reason in the line's words.
 TEST(NetworkSerialPortTest, LinkWaitsForARefusedLineNamingTheReason)
