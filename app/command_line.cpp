@@ -147,6 +147,8 @@ CommandLine parse_command_line(const QStringList& arguments)
                                       QStringLiteral("DATEI"));
     const QCommandLineOption schedule_window(QStringLiteral("schedule-window"),
                                              QStringLiteral("Das Fenster Sendeplan gleich beim Start öffnen (wie F11)."));
+    const QCommandLineOption scan_window(QStringLiteral("scan-window"),
+                                         QStringLiteral("Das Fenster Suchlauf gleich beim Start öffnen (wie F12)."));
     const QCommandLineOption import_list(QStringLiteral("import"),
                                          QStringLiteral("Die Stationen dieser Liste (Stationsliste Station;QRG;M;B oder "
                                                         "Gqrx-Lesezeichen) an die Stationsdatei anhängen und beenden; "
@@ -162,7 +164,7 @@ CommandLine parse_command_line(const QStringList& arguments)
     const QCommandLineOption partial(QStringLiteral("import-partial"),
                                      QStringLiteral("Hat die Liste fehlerhafte Zeilen, die übrigen trotzdem importieren."));
     parser.addOptions({help, version, ini, simulator, open_port, examples, data_home, check, rigctl, plot, level_log,
-                       schedule, schedule_window, import_list, export_list, format, partial});
+                       schedule, schedule_window, scan_window, import_list, export_list, format, partial});
 
     CommandLine result;
     QStringList argv = without_qt_options(arguments);
@@ -186,6 +188,7 @@ CommandLine parse_command_line(const QStringList& arguments)
     result.level_log = parser.value(level_log);
     result.schedule = parser.value(schedule);
     result.schedule_window = parser.isSet(schedule_window);
+    result.scan_window = parser.isSet(scan_window);
     for (const QCommandLineOption* file_option : {&level_log, &schedule}) {
         if (parser.isSet(*file_option) && parser.value(*file_option).isEmpty()) {
             result.action = CommandLine::Action::Error;

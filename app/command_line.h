@@ -23,6 +23,7 @@ struct CommandLine {
     QString level_log;             // append each level reading to this CSV file
     QString schedule;              // import this broadcast schedule at start
     bool schedule_window = false;  // open the schedule window at start
+    bool scan_window = false;      // open the scan window at start
     QString list_file;             // the station list --import reads or --export writes
     std::optional<ListFormat> list_format; // --format; empty: from the file
     bool import_partial = false;   // import the good lines of a list with bad ones

@@ -10,8 +10,10 @@
 #include "station_section.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
@@ -24,6 +26,13 @@ void report_problems(const QStringList& problems)
 {
     for (const QString& problem : problems)
         std::fprintf(stderr, "zorvan-console: %s\n", qPrintable(problem));
+}
+
+// The scan's last settings, in the user's configuration folder beside the console's own.
+QString scan_settings_path()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("zorvan/suchlauf.conf"));
 }
 
 } // namespace
@@ -51,6 +60,7 @@ Console::Console(EventLoop& loop, const CommandLine& command, const QString& exe
     start_rigctl(loop, command, settings);
     record_levels(loop, command, settings);
     open_schedule(loop, command, settings);
+    prepare_scan(port);
 }
 
 Console::~Console() = default;
@@ -87,6 +97,18 @@ void Console::load_schedule(const CommandLine& command, const SettingsFile& sett
     report_problems({imported.message});
     if (!imported)
         report_later(QStringLiteral("Sendeplan"), imported.message);
+}
+
+void Console::prepare_scan(const SerialPort& port)
+{
+    m_scan = std::make_unique<Scan>(m_receiver->link(), m_receiver->control(),
+                                    [] { return QDateTime::currentDateTimeUtc(); });
+    const int baud = port.settings().section(QLatin1Char(','), 0, 0).toInt();
+    const ScanWindow::Wiring wiring{*m_scan,           m_receiver->control(), m_store,   m_schedule,
+                                    *m_schedule_watch, *m_dialogs,            *m_dialogs};
+    m_scan_window = new ScanWindow(wiring, Scan::minimum_dwell(baud, m_port_settings.send_interval),
+                                   scan_settings_path(), m_window.get());
+    QObject::connect(m_window.get(), &Ulmat::scan_key_pressed, m_scan_window, &ScanWindow::toggle);
 }
 
 void Console::report_later(const QString& title, const QString& message)

@@ -9,6 +9,8 @@
 #include "level_recorder.h"
 #include "dialogs.h"
 #include "receiver.h"
+#include "scan.h"
+#include "scan_window.h"
 #include "rigctl_server.h"
 #include "schedule_table.h"
 #include "schedule_watch.h"
@@ -48,6 +50,9 @@ public:
     // Windows of the main window's, opened and closed by F9 and F11.
     LevelPlotWindow& plot_window() { return *m_plot; }
     ScheduleWindow& schedule_window() { return *m_schedule_window; }
+    // F12's window, and the scan it starts.
+    ScanWindow& scan_window() { return *m_scan_window; }
+    Scan& scan() { return *m_scan; }
     // The level log, when one is kept.
     LevelLog* level_log() { return m_level_log.get(); }
     const PortSettings& port_settings() const { return m_port_settings; }
@@ -68,6 +73,9 @@ private:
     void open_schedule(EventLoop& loop, const CommandLine& command, const SettingsFile& settings);
     // The schedule the station file keeps, then the one to import at start, if any.
     void load_schedule(const CommandLine& command, const SettingsFile& settings);
+    // The scan and its window, which names channels after the schedule and offers its
+    // broadcasts: made once the schedule is loaded.
+    void prepare_scan(const SerialPort& port);
     // Shown once the window is up; the receiver side works meanwhile.
     void report_later(const QString& title, const QString& message);
 
@@ -78,12 +86,15 @@ private:
     StationStore m_store;
     LevelHistory m_history;
     ScheduleTable m_schedule;
+    // Before the window, whose scan window works with it till the end.
+    std::unique_ptr<Scan> m_scan;
     std::unique_ptr<LevelLog> m_level_log;
     // Owns the plot and schedule windows, as their parent: they go with it, and their
     // teardown touches nothing of what went before.
     std::unique_ptr<Ulmat> m_window;
     LevelPlotWindow* m_plot = nullptr;
     ScheduleWindow* m_schedule_window = nullptr;
+    ScanWindow* m_scan_window = nullptr;
     std::unique_ptr<QtDialogs> m_qt_dialogs;
     Dialogs* m_dialogs = nullptr;
     std::unique_ptr<StationSection> m_stations;

@@ -81,6 +81,8 @@ int run_console(int argc, char** argv, zorvan::CommandLine command)
         console.plot_window().toggle();
     if (command.schedule_window)
         console.schedule_window().toggle();
+    if (command.scan_window)
+        console.scan_window().toggle();
     // A window manager activates a new window; without one (a bare X server) the window
     // asks for the focus itself, so the focus shows where Enter goes from the start.
     console.window().activateWindow();

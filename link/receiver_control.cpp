@@ -9,7 +9,13 @@ namespace zorvan {
 void ReceiverControl::queue(const QString& command)
 {
     m_link.restart_watchdog();
+    queue_keeping_watchdog(command);
+}
+
+void ReceiverControl::queue_keeping_watchdog(const QString& command)
+{
     m_link.queue(command);
+    emit request_queued();
 }
 
 void ReceiverControl::tune(const QString& khz_text) { queue(frequency_command(khz_text)); }
@@ -20,7 +26,7 @@ void ReceiverControl::set_mode_and_bandwidth(int mode_digit, int bandwidth_digit
     queue(mode_bandwidth_command(QString::number(mode_digit), QString::number(bandwidth_digit)));
 }
 
-void ReceiverControl::step_up() { m_link.queue(step_up_command()); }
+void ReceiverControl::step_up() { queue_keeping_watchdog(step_up_command()); }
 void ReceiverControl::step_down() { queue(step_down_command()); }
 void ReceiverControl::set_step(const QString& step_text) { queue(step_command(step_text)); }
 void ReceiverControl::call_channel(const QString& channel) { queue(call_command(channel)); }
@@ -32,13 +38,13 @@ bool ReceiverControl::set_agc(const QString& name)
     const QString command = agc_command(name);
     if (command.isEmpty())
         return false;
-    m_link.queue(command);
+    queue_keeping_watchdog(command);
     return true;
 }
 
 void ReceiverControl::tune_station(const QString& khz_text, const QString& mode, const QString& bandwidth)
 {
-    m_link.queue(station_command(khz_text, mode, bandwidth));
+    queue_keeping_watchdog(station_command(khz_text, mode, bandwidth));
 }
 
 void ReceiverControl::choose_channel(const QString& channel)
@@ -56,6 +62,7 @@ void ReceiverControl::repeat_last()
 {
     m_link.restart_watchdog();
     m_link.mark_pending();
+    emit request_queued();
 }
 
 } // namespace zorvan

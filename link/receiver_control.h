@@ -13,7 +13,8 @@ class ReceiverLink;
 // What every client may ask of the receiver: the panel's keys, the station list, the
 // network server. Each request only queues its command for the poll cycle, the way a
 // panel key does (the watchdog's silence count restarts, the command waits for the
-// next command phase); the newest request wins, whoever made it.
+// next command phase); the newest request wins, whoever made it. Each queued request is
+// announced, so a client can tell when another one has taken the receiver over.
 class ReceiverControl : public QObject {
     Q_OBJECT
 public:
@@ -54,9 +55,14 @@ public:
 
 signals:
     void channel_chosen(const QString& channel);
+    // Every request that queues a command, whoever made it: a scan ends when another
+    // client takes the receiver over.
+    void request_queued();
 
 private:
+    // Restarts the watchdog's count, then queues.
     void queue(const QString& command);
+    void queue_keeping_watchdog(const QString& command);
 
     ReceiverLink& m_link;
     QString m_channel;

@@ -18,8 +18,6 @@ constexpr auto status_pause_seconds = 0.5;
 constexpr int status_threshold = 10;
 constexpr int level_threshold = 3;
 constexpr int no_receive_events = 0;
-// Start, seven data bits, parity and two stop bits.
-constexpr int bits_per_character = 11;
 constexpr int quiet_characters = 3;
 // USB serial adapters deliver input in chunks up to 16 ms apart; less would cut frames.
 constexpr auto shortest_frame_quiet_period = 20ms;
@@ -105,8 +103,7 @@ void ReceiverLink::set_switch_colour(SwitchColour colour)
 
 std::chrono::milliseconds ReceiverLink::frame_quiet_period() const
 {
-    const std::chrono::nanoseconds quiet{std::chrono::nanoseconds(1s).count() * bits_per_character
-                                         * quiet_characters / baud_of(m_port.settings())};
+    const auto quiet = quiet_characters * character_time(baud_of(m_port.settings()));
     return std::max(std::chrono::ceil<std::chrono::milliseconds>(quiet), shortest_frame_quiet_period);
 }
 

@@ -41,14 +41,8 @@ constexpr std::uint8_t cts_bit = 0x10;
 
 // The options the client takes up on each side; everything else it refuses. It has no
 // use for the server's echo, and only it gives com port commands.
-constexpr std::array our_options{telnet::com_port, telnet::binary, telnet::suppress_go_ahead};
-constexpr std::array his_options{telnet::binary, telnet::suppress_go_ahead};
-
-template <std::size_t n>
-bool listed(const std::array<std::uint8_t, n>& options, std::uint8_t option)
-{
-    return std::find(options.begin(), options.end(), option) != options.end();
-}
+constexpr std::array<std::uint8_t, 3> our_options{telnet::com_port, telnet::binary, telnet::suppress_go_ahead};
+constexpr std::array<std::uint8_t, 2> his_options{telnet::binary, telnet::suppress_go_ahead};
 
 // The one-byte settings the server echoes, and where their answer is kept.
 struct ByteAnswer {
@@ -221,74 +215,55 @@ void Rfc2217Client::on_subnegotiation_command(std::uint8_t byte)
 
 void Rfc2217Client::on_request(std::uint8_t verb, std::uint8_t option)
 {
-    if (verb == telnet::will || verb == telnet::wont)
-        on_his_will(option, verb == telnet::will);
-    else
-        on_our_do(option, verb == telnet::do_);
-}
-
-void Rfc2217Client::on_his_will(std::uint8_t option, bool enable)
-{
-    OptionState& state = m_his[option];
-    if (!enable) {
-        if (state == OptionState::yes)
-            send(telnet::dont, option);
-        state = OptionState::no;
+    if (verb == telnet::will || verb == telnet::wont) {
+        negotiate({m_his, his_options, telnet::do_, telnet::dont, m_dont_waiting}, option, verb == telnet::will);
         return;
     }
-    if (state == OptionState::want_yes) {
-        state = OptionState::yes;
-        return;
-    }
-    if (state == OptionState::yes)
-        return;
-    if (!listed(his_options, option)) {
-        refuse(telnet::dont, option);
-        return;
-    }
-    state = OptionState::yes;
-    send(telnet::do_, option);
-}
-
-void Rfc2217Client::on_our_do(std::uint8_t option, bool enable)
-{
-    OptionState& state = m_ours[option];
-    if (!enable) {
-        if (state == OptionState::yes)
-            send(telnet::wont, option);
-        state = OptionState::no;
-        return;
-    }
-    if (state == OptionState::yes)
-        return;
-    if (state == OptionState::no) {
-        if (!listed(our_options, option)) {
-            refuse(telnet::wont, option);
-            return;
-        }
-        send(telnet::will, option);
-    }
-    state = OptionState::yes;
-    if (option == telnet::com_port)
+    const bool enabled =
+        negotiate({m_ours, our_options, telnet::will, telnet::wont, m_wont_waiting}, option, verb == telnet::do_);
+    if (enabled && option == telnet::com_port)
         send_line_settings();
 }
 
-void Rfc2217Client::refuse(std::uint8_t verb, std::uint8_t option)
+bool Rfc2217Client::negotiate(const Side& side, std::uint8_t option, bool enable)
 {
-    bool& waiting = verb == telnet::dont ? m_dont_waiting[option] : m_wont_waiting[option];
-    if (waiting)
+    OptionState& state = side.states[option];
+    if (!enable) {
+        if (state == OptionState::yes)
+            send(side.refusal, option);
+        state = OptionState::no;
+        return false;
+    }
+    if (state == OptionState::yes)
+        return false;
+    if (state == OptionState::no) {
+        if (std::find(side.taken.begin(), side.taken.end(), option) == side.taken.end()) {
+            refuse(side, option);
+            return false;
+        }
+        send(side.consent, option);
+    }
+    state = OptionState::yes;
+    return true;
+}
+
+// Refusing leaves the option off, so a refusal still waiting in the output answers a
+// repeated request as well.
+void Rfc2217Client::refuse(const Side& side, std::uint8_t option)
+{
+    if (std::exchange(side.refusal_waiting[option], true))
         return;
-    waiting = true;
-    send(verb, option);
+    send(side.refusal, option);
 }
 
 void Rfc2217Client::on_subnegotiation_end()
 {
-    if (m_subnegotiation_too_long || m_subnegotiation.size() < 2)
+    const QByteArray subnegotiation = std::exchange(m_subnegotiation, {});
+    if (m_subnegotiation_too_long || subnegotiation.size() < 2)
         return;
-    if (std::uint8_t(m_subnegotiation[0]) != telnet::com_port || !com_port_accepted())
+    if (std::uint8_t(subnegotiation[0]) != telnet::com_port || !com_port_accepted())
         return;
-    on_com_port_answer(std::uint8_t(m_subnegotiation[1]), QByteArrayView(m_subnegotiation).sliced(2));
+    on_com_port_answer(std::uint8_t(subnegotiation[1]), QByteArrayView(subnegotiation).sliced(2));
 }
 
 void Rfc2217Client::on_com_port_answer(std::uint8_t code, QByteArrayView value)

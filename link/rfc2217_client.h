@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace zorvan {
 
@@ -33,11 +34,13 @@ struct ComLineAnswer {
 
 // The client side of a telnet connection carrying a serial line (the com port option):
 // bytes in, bytes out, no socket and no timer, so any server can be scripted byte by
-// byte. Options are negotiated by the Q method, which answers only a change of state,
-// so no server can draw it into endless negotiation. The line is set up once, as soon
-// as the server takes the com port option. What it keeps between calls is bounded
-// whatever arrives: a subnegotiation is held up to max_subnegotiation bytes, and
-// data and replies wait only until the caller takes them.
+// byte. Options are negotiated by the Q method (RFC 1143): a request for the state an
+// option is in already goes unanswered, so no server can draw the client into endless
+// negotiation, and a refusal still waiting to go out is not repeated. Binary
+// transmission is offered both ways, so line ends pass untranslated. The line is set
+// up once, as soon as the server takes the com port option. What the client keeps
+// between calls is bounded whatever arrives: a subnegotiation is held up to
+// max_subnegotiation bytes, and data and replies wait only until the caller takes them.
 class Rfc2217Client {
 public:
     // A longer subnegotiation is dropped whole.
@@ -67,6 +70,8 @@ public:
     std::optional<bool> cts() const { return m_cts; }
     // True once after each report that changed cts() (the first report included).
     bool take_cts_changed();
+    // What the client keeps of a subnegotiation still open; never above max_subnegotiation.
+    qsizetype held_bytes() const { return m_subnegotiation.size(); }
 
 private:
     // Where one side of an option stands (RFC 1143). The client never withdraws an
@@ -76,14 +81,21 @@ private:
 
     void parse(std::uint8_t byte);
     void on_command(std::uint8_t byte);
-    void on_option(std::uint8_t option);
     void on_subnegotiation(std::uint8_t byte);
     void keep_subnegotiation(std::uint8_t byte);
     void on_subnegotiation_command(std::uint8_t byte);
     void on_request(std::uint8_t verb, std::uint8_t option);
-    void on_his_will(std::uint8_t option, bool enable);
-    void on_our_do(std::uint8_t option, bool enable);
-    void refuse(std::uint8_t verb, std::uint8_t option);
+    // One side of every option: the server's (he does it) or ours (we do it).
+    struct Side {
+        std::array<OptionState, 256>& states;
+        std::span<const std::uint8_t> taken; // the options this side agrees to
+        std::uint8_t consent;                 // DO for his side, WILL for ours
+        std::uint8_t refusal;                 // DONT or WONT
+        std::array<bool, 256>& refusal_waiting;
+    };
+    // Returns true when the option just came on.
+    bool negotiate(const Side& side, std::uint8_t option, bool enable);
+    void refuse(const Side& side, std::uint8_t option);
     void on_subnegotiation_end();
     void on_com_port_answer(std::uint8_t code, QByteArrayView value);
     void send(std::uint8_t verb, std::uint8_t option);

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -16,6 +18,16 @@ enum class SerialEvent { Receive = 2, CtsChanged = 3 };
 // Unread input a line keeps at most; older characters are dropped first. Replies are
 // a few characters long, so only a flood (a line left unread, noise) ever reaches it.
 inline constexpr int input_limit = 4096;
+
+// One character on the receiver's line: start, seven data bits, parity and two stop bits.
+inline constexpr int bits_per_character = 11;
+
+// How long one character takes on the line; a baud rate the settings cannot give (0 or
+// less) counts as the slowest.
+inline std::chrono::nanoseconds character_time(int baud)
+{
+    return std::chrono::nanoseconds(std::chrono::seconds(1)) * bits_per_character / std::max(baud, 1);
+}
 
 // What the console needs of a serial line. Implemented over QSerialPort for a real
 // receiver and over a simulated line for tests and the built-in simulator.

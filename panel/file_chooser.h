@@ -16,6 +16,12 @@ public:
     // The file to write; empty when the operator cancels. `selected_filter` comes in as
     // the filter offered first and goes out as the one the operator chose.
     virtual QString file_to_save(const QString& caption, const QString& filters, QString& selected_filter) = 0;
+    // The file to write, of the one kind `filter` names; empty when the operator cancels.
+    QString file_to_save_as(const QString& caption, const QString& filter)
+    {
+        QString chosen_filter = filter;
+        return file_to_save(caption, filter, chosen_filter);
+    }
 };
 
 class DialogFileChooser : public FileChooser {

@@ -21,6 +21,7 @@ constexpr int f1 = 112;
 // window itself.
 inline constexpr Qt::Key plot_window_key = Qt::Key_F9;
 inline constexpr Qt::Key schedule_window_key = Qt::Key_F11;
+inline constexpr Qt::Key scan_window_key = Qt::Key_F12;
 
 // The desktop's virtual key code of a function key.
 constexpr int function_key_code(Qt::Key key) { return vk::f1 + (key - Qt::Key_F1); }

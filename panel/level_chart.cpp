@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "level_chart.h"
 
+#include "chart_style.h"
+
 #include <QDateTime>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,13 +40,13 @@ constexpr int label_lines = 2;
 // Columns further apart than this are not joined: the port was closed or the poll paused.
 constexpr std::chrono::milliseconds longest_joined_gap{2000};
 
-const QColor background{0, 0, 0};
-const QColor grid{60, 60, 60};
-const QColor s9_grid{110, 110, 110};
-const QColor text{220, 220, 220};
-const QColor trace{0, 255, 0};
-const QColor peak{255, 64, 64};
-const QColor change{0, 200, 255};
+using chart_colour::background;
+using chart_colour::grid;
+using chart_colour::peak;
+using chart_colour::text;
+using chart_colour::trace;
+const QColor& s9_grid = chart_colour::strong_grid;
+const QColor& change = chart_colour::mark;
 
 QString utc_time(qint64 utc_ms, const QString& format)
 {
@@ -77,10 +79,7 @@ QRect LevelChart::plot_area() const
 
 int LevelChart::y_of(double level) const
 {
-    const QRect area = plot_area();
-    const double clamped = std::clamp(level, lowest_level, highest_level);
-    const double share = (clamped - lowest_level) / (highest_level - lowest_level);
-    return area.bottom() - static_cast<int>(std::lround(share * (area.height() - 1)));
+    return chart_row_of(plot_area(), level, lowest_level, highest_level);
 }
 
 qint64 LevelChart::span_start() const

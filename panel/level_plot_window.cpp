@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "level_plot_window.h"
 
+#include "chart_style.h"
 #include "file_chooser.h"
 #include "key_table.h"
 #include "level_log.h"
@@ -115,10 +116,7 @@ void LevelPlotWindow::set_refresh_interval()
 
 bool LevelPlotWindow::save_png(const QString& path, QString& error)
 {
-    if (m_chart->grab().save(path, "PNG"))
-        return true;
-    error = QStringLiteral("%1 lässt sich nicht als Bild speichern").arg(path);
-    return false;
+    return save_chart_picture(m_chart->grab().toImage(), path, error);
 }
 
 bool LevelPlotWindow::save_csv(const QString& path, QString& error) const
@@ -138,15 +136,9 @@ bool LevelPlotWindow::save_csv(const QString& path, QString& error) const
     return true;
 }
 
-QString LevelPlotWindow::save_path(const QString& caption, const QString& filter)
-{
-    QString chosen_filter = filter;
-    return m_files.file_to_save(caption, filter, chosen_filter);
-}
-
 void LevelPlotWindow::Bild_speichern_Click()
 {
-    const QString path = save_path(QStringLiteral("Pegelverlauf als Bild speichern"), QStringLiteral("PNG-Bild (*.png)"));
+    const QString path = m_files.file_to_save_as(QStringLiteral("Pegelverlauf als Bild speichern"), QStringLiteral("PNG-Bild (*.png)"));
     QString error;
     if (!path.isEmpty() && !save_png(path, error))
         m_prompter.report_error(QStringLiteral("Pegelverlauf"), error);
@@ -154,7 +146,7 @@ void LevelPlotWindow::Bild_speichern_Click()
 
 void LevelPlotWindow::CSV_speichern_Click()
 {
-    const QString path = save_path(QStringLiteral("Gezeigten Zeitraum als CSV speichern"), QStringLiteral("CSV-Datei (*.csv)"));
+    const QString path = m_files.file_to_save_as(QStringLiteral("Gezeigten Zeitraum als CSV speichern"), QStringLiteral("CSV-Datei (*.csv)"));
     QString error;
     if (!path.isEmpty() && !save_csv(path, error))
         m_prompter.report_error(QStringLiteral("Pegelverlauf"),

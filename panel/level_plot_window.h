@@ -41,8 +41,6 @@ private:
     // How often the chart is drawn anew: about once a column, between 5 times a second
     // and once a second.
     void set_refresh_interval();
-    // Asks for the file to save to, of one kind; an empty answer saves nothing.
-    QString save_path(const QString& caption, const QString& filter);
 
     const LevelHistory& m_history;
     Prompter& m_prompter;

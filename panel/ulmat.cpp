@@ -24,6 +24,9 @@
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
+#include <array>
+#include <utility>
+
 namespace zorvan {
 
 namespace {
@@ -354,13 +357,15 @@ void Ulmat::QRG_LostFocus() { m_flags.qrg_focus = false; }
 
 void Ulmat::Ulmat_KeyDown(int key_code)
 {
-    if (key_code == function_key_code(plot_window_key)) {
-        emit plot_key_pressed();
-        return;
-    }
-    if (key_code == function_key_code(schedule_window_key)) {
-        emit schedule_key_pressed();
-        return;
+    // The side windows' function keys, each with the signal that opens or closes its window.
+    const std::array<std::pair<Qt::Key, void (Ulmat::*)()>, 3> window_keys{{{plot_window_key, &Ulmat::plot_key_pressed},
+                                                                            {schedule_window_key, &Ulmat::schedule_key_pressed},
+                                                                            {scan_window_key, &Ulmat::scan_key_pressed}}};
+    for (const auto& [key, pressed] : window_keys) {
+        if (key_code == function_key_code(key)) {
+            emit(this->*pressed)();
+            return;
+        }
     }
     if (key_code == vk::delete_key)
         m_panel.stations.deldate->click();

@@ -45,6 +45,8 @@ signals:
     void plot_key_pressed();
     // F11: the schedule window opens or closes. No key of the keyboard table uses it either.
     void schedule_key_pressed();
+    // F12: the scan window opens or closes; free in the keyboard table as well.
+    void scan_key_pressed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -116,6 +116,15 @@ TEST(CommandLineTest, ScheduleFileAndWindow)
     EXPECT_TRUE(wrong.message.contains(QStringLiteral("--schedule"))) << wrong.message.toStdString();
 }
 
+TEST(CommandLineTest, ScanWindowAtStart)
+{
+    EXPECT_TRUE(parse_command_line({QStringLiteral("--simulator"), QStringLiteral("--scan-window")}).scan_window);
+    EXPECT_FALSE(parse_command_line({QStringLiteral("--schedule-window")}).scan_window);
+    const auto help = parse_command_line({QStringLiteral("--help")});
+    EXPECT_TRUE(help.message.contains(QStringLiteral("--scan-window"))) << help.message.toStdString();
+    EXPECT_TRUE(help.message.contains(QStringLiteral("Suchlauf"))) << help.message.toStdString();
+}
+
 TEST(CommandLineTest, StationListExchangeAndItsWrongCombinations)
 {
     const auto imported = parse_command_line({QStringLiteral("--import"), QStringLiteral("liste.csv"),

@@ -76,7 +76,8 @@ TEST_F(LevelPlotConsoleTest, SideWindowsOpenOnTheScreenAndStayWhereTheOperatorPu
         std::function<void()> toggle;
     };
     for (const Side& side : {Side{console->plot_window(), [this] { console->plot_window().toggle(); }},
-                             Side{console->schedule_window(), [this] { console->schedule_window().toggle(); }}}) {
+                             Side{console->schedule_window(), [this] { console->schedule_window().toggle(); }},
+                             Side{console->scan_window(), [this] { console->scan_window().toggle(); }}}) {
         SCOPED_TRACE(side.window.windowTitle().toStdString());
         main.move(screen.topLeft());
         side.toggle();

@@ -5,6 +5,7 @@
 #include "receiver.h"
 #include "simulated_receiver.h"
 #include "simulated_setup.h"
+#include "sim_program.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -158,42 +159,6 @@ TEST(SimulatedSetupRealTime, ReplyArrivesOnQtsClock)
     EXPECT_GE(loop.now(), 4 * setup.line.char_time() + 5ms);
 }
 
-QString simulator_program()
-{
-    const QByteArray dir = qgetenv("ZORVAN_BIN_DIR");
-    if (!dir.isEmpty())
-        return QString::fromLocal8Bit(dir) + QStringLiteral("/sim/zorvan-sim");
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../sim/zorvan-sim");
-}
-
-class ZorvanSimProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!QFileInfo(simulator_program()).isExecutable())
-            GTEST_SKIP() << "zorvan-sim is not built";
-    }
-};
-
-// A zorvan-sim child serving the receiver; its device path is read from its output.
-QString start_simulator(QProcess& sim, const QStringList& arguments = {})
-{
-    sim.start(simulator_program(), arguments);
-    if (!sim.waitForStarted(wait_ms) || !sim.waitForReadyRead(wait_ms))
-        return {};
-    return QString::fromLocal8Bit(sim.readLine()).trimmed();
-}
-
-// A band file in `dir`, for --band.
-QString band_file(const QTemporaryDir& dir, const QByteArray& text)
-{
-    const QString path = dir.filePath(QStringLiteral("band.csv"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        return {};
-    return path;
-}
-
 TEST_F(ZorvanSimProgramTest, ServesTheReceiverAndStopsCleanlyOnSigterm)
 {
     QProcess sim;
@@ -216,10 +181,8 @@ TEST_F(ZorvanSimProgramTest, ServesTheReceiverAndStopsCleanlyOnSigterm)
 TEST_F(ZorvanSimProgramTest, ReportsTheLevelOfTheBandWhereItIsTuned)
 {
     QTemporaryDir dir;
-    const QString band = band_file(dir, "# kHz;dBuV;width kHz\n7000;80;10\n");
-    ASSERT_FALSE(band.isEmpty());
     QProcess sim;
-    const QString path = start_simulator(sim, {QStringLiteral("--band"), band});
+    const QString path = serve_band(sim, dir, "# kHz;dBuV;width kHz\n7000;80;10\n");
     ASSERT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << qPrintable(path);
 
     Terminal console(path);
@@ -265,20 +228,6 @@ TEST_F(ZorvanSimProgramTest, ABadBandFileIsNamedAndNothingIsServed)
         EXPECT_TRUE(error.contains(c.stderr_has)) << qPrintable(error);
     }
 }
-
-// The console's link over QSerialPort, as the program wires it.
-struct RealLink {
-    explicit RealLink(const QString& device)
-    {
-        port.set_device_path(device);
-        QObject::connect(&link, &ReceiverLink::level_read, [this] { ++levels; });
-    }
-    QtEventLoop loop;
-    QtSerialPort port;
-    Receiver receiver{port, loop};
-    const ReceiverLink& link = receiver.link();
-    int levels = 0;
-};
 
 TEST_F(ZorvanSimProgramTest, ConsoleReconnectsWhenTheDeviceReturnsBehindItsStableName)
 {
