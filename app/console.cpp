@@ -2,7 +2,6 @@
 #include "console.h"
 
 #include "band.h"
-#include "qt_serial_port.h"
 #include "schedule_menu.h"
 #include "schedule_store.h"
 #include "simulated_setup.h"
@@ -184,10 +183,7 @@ SerialPort& Console::make_port(EventLoop& loop, const CommandLine& command, cons
         m_simulated->receiver.set_band(Band::built_in());
         return m_simulated->line;
     }
-    m_serial = std::make_unique<QtSerialPort>();
-    const QString device = settings.read_or_empty(QStringLiteral("RS232"), QStringLiteral("Device"));
-    if (!device.isEmpty())
-        m_serial->set_device_path(device);
+    m_serial = make_serial_port(settings);
     return *m_serial;
 }
 

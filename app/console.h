@@ -24,7 +24,6 @@
 
 namespace zorvan {
 
-class QtSerialPort;
 class ScheduleMenu;
 class StationExchangeMenu;
 class StationSection;
@@ -80,7 +79,7 @@ private:
     // Shown once the window is up; the receiver side works meanwhile.
     void report_later(const QString& title, const QString& message);
 
-    std::unique_ptr<QtSerialPort> m_serial;
+    std::unique_ptr<SerialPort> m_serial;
     std::unique_ptr<SimulatedSetup> m_simulated;
     std::unique_ptr<Receiver> m_receiver;
     PortSettings m_port_settings;

@@ -4,7 +4,6 @@
 #include "data_home.h"
 #include "display_setup.h"
 #include "qt_event_loop.h"
-#include "qt_serial_port.h"
 #include "receiver_link.h"
 #include "settings_file.h"
 #include "station_exchange_command.h"
@@ -28,11 +27,8 @@ int check_settings(const zorvan::CommandLine& command)
     if (ini.error().isEmpty())
         std::fprintf(stderr, "zorvan-console: Einstellungen aus %s%s\n", qPrintable(ini.path()),
                      QFileInfo::exists(ini.path()) ? "" : " (nicht vorhanden)");
-    zorvan::QtSerialPort port;
-    const QString device = ini.read_or_empty(QStringLiteral("RS232"), QStringLiteral("Device"));
-    if (!device.isEmpty())
-        port.set_device_path(device);
-    const auto settings = zorvan::load_port_settings(port, zorvan::ReceiverLink::design_send_interval, ini);
+    const auto port = zorvan::make_serial_port(ini);
+    const auto settings = zorvan::load_port_settings(*port, zorvan::ReceiverLink::design_send_interval, ini);
     std::printf("%s\n", qPrintable(settings.caption));
     for (const QString& problem : settings.problems)
         std::fprintf(stderr, "zorvan-console: %s\n", qPrintable(problem));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings_file.h"
 
+#include "network_serial_port.h"
+#include "qt_serial_port.h"
 #include "serial_port.h"
 
 #include <QDir>
@@ -52,6 +54,8 @@ QString unquoted(const QString& value)
     return value.mid(1, value.size() - 2);
 }
 
+const QString device_key = QStringLiteral("Device");
+
 QString problem(const QString& file, const QString& key, const std::optional<QString>& value, const QString& kept)
 {
     if (!value)
@@ -87,6 +91,18 @@ QStringList apply_line_settings(SerialPort& port, std::chrono::milliseconds& sen
         send_interval = std::chrono::milliseconds(interval_ms);
     else
         problems << problem(file, QStringLiteral("Interval"), interval, QString::number(send_interval.count()));
+
+    // Older settings files have no CTS line: CTS is waited for, as always.
+    const auto cts = read(QStringLiteral("CTS"));
+    port.set_cts_required(cts != QStringLiteral("0"));
+    if (cts && *cts != QStringLiteral("0") && *cts != QStringLiteral("1"))
+        problems << problem(file, QStringLiteral("CTS"), cts, QStringLiteral("1"));
+
+    const QString device = settings.read_or_empty(line_section, device_key);
+    QString fault;
+    if (NetworkAddress::is_url(device) && !NetworkAddress::parse(device, fault))
+        problems << QStringLiteral("%1: [%2] %3=%4 ist ungültig (%5), die Schnittstelle bleibt geschlossen")
+                        .arg(file, line_section, device_key, device, fault);
     return problems;
 }
 
@@ -199,15 +215,25 @@ QString SettingsFile::read_or_empty(const QString& section, const QString& key) 
     return read_setting(section, key).value_or(QString());
 }
 
+std::unique_ptr<SerialPort> make_serial_port(const SettingsFile& settings)
+{
+    const QString device = settings.read_or_empty(line_section, device_key);
+    if (NetworkAddress::is_url(device))
+        return std::make_unique<NetworkSerialPort>(device);
+    auto local = std::make_unique<QtSerialPort>();
+    local->set_device_path(device);
+    return local;
+}
+
 PortSettings load_port_settings(SerialPort& port, std::chrono::milliseconds send_interval,
                                 const SettingsFile& settings)
 {
     const QStringList problems = settings.error().isEmpty()
         ? apply_line_settings(port, send_interval, settings)
         : QStringList{settings.error() + QStringLiteral("; es gelten die voreingestellten Werte")};
-    return {QStringLiteral("Zorvan %1 %2, TX-Intervall %3ms")
-                .arg(port.line_name(), port.settings(), QString::number(send_interval.count())),
-            problems, send_interval};
+    const QString caption = QStringLiteral("Zorvan %1 %2, TX-Intervall %3ms")
+                                .arg(port.line_name(), port.settings(), QString::number(send_interval.count()));
+    return {port.cts_required() ? caption : caption + QStringLiteral(", CTS nicht beachtet"), problems, send_interval};
 }
 
 } // namespace zorvan

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -76,9 +77,15 @@ struct PortSettings {
     std::chrono::milliseconds send_interval{}; // the transmitter's pacing, for the caller to apply
 };
 
-// Applies "Baudrate" and "COMMPORT" of section "RS232" to the port and reads "Interval",
+// The line "Device" of section "RS232" names: a network line when written as
+// rfc2217://HOST:PORT or socket://HOST:PORT (a malformed one never opens and says why),
+// else the local device, or the numbered port when it is empty.
+std::unique_ptr<SerialPort> make_serial_port(const SettingsFile& settings);
+
+// Applies "Baudrate", "COMMPORT" and "CTS" of section "RS232" to the port and reads "Interval",
 // the transmitter's pacing, over `send_interval`, the pacing in force. A setting that is
-// missing or unusable keeps the value in force and is named in `problems`; a file that
+// missing or unusable keeps the value in force and is named in `problems` (a missing
+// "CTS" is no problem: CTS is waited for); a malformed network "Device" is named too; a file that
 // could not be read keeps them all and is named once. The caption is read back from
 // what the port holds and the pacing returned.
 PortSettings load_port_settings(SerialPort& port, std::chrono::milliseconds send_interval,

@@ -23,12 +23,14 @@ namespace zorvan::bench {
 class DeviceConsole {
 public:
     // Null, with a message naming `who`, when the settings file cannot be written.
+    // `more` adds [RS232] lines ("CTS=0\n").
     static std::unique_ptr<DeviceConsole> open(const QString& device, std::chrono::milliseconds pacing,
-                                               const char* who)
+                                               const char* who, const QString& more = {})
     {
         auto made = std::unique_ptr<DeviceConsole>(new DeviceConsole);
         const QString ini = made->m_dir.filePath(QStringLiteral("Zorvan.ini"));
-        if (!made->m_dir.isValid() || !write_settings(ini, device, pacing) || !QDir::setCurrent(made->m_dir.path())) {
+        if (!made->m_dir.isValid() || !write_settings(ini, device, pacing, more)
+            || !QDir::setCurrent(made->m_dir.path())) {
             std::fprintf(stderr, "%s: cannot prepare a settings file in %s\n", who, qPrintable(made->m_dir.path()));
             return nullptr;
         }
@@ -47,13 +49,14 @@ public:
 private:
     DeviceConsole() = default;
 
-    static bool write_settings(const QString& path, const QString& device, std::chrono::milliseconds pacing)
+    static bool write_settings(const QString& path, const QString& device, std::chrono::milliseconds pacing,
+                               const QString& more)
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
             return false;
-        const QString text = QStringLiteral("[RS232]\nBaudrate=2400\nCOMMPORT=1\nInterval=%1\nDevice=%2\n")
-                                 .arg(pacing.count()).arg(device);
+        const QString text = QStringLiteral("[RS232]\nBaudrate=2400\nCOMMPORT=1\nInterval=%1\nDevice=%2\n%3")
+                                 .arg(pacing.count()).arg(device, more);
         return file.write(text.toUtf8()) > 0;
     }
 

@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -38,16 +37,25 @@ constexpr std::array<ParityLetter, 5> parity_letters{{
     {'s', QSerialPort::SpaceParity},
 }};
 
-struct StopBitsText {
-    const char* text;
-    QSerialPort::StopBits bits;
-};
+QSerialPort::Parity qt_parity(char letter)
+{
+    return std::find_if(parity_letters.begin(), parity_letters.end(),
+                        [&](const ParityLetter& p) { return p.letter == letter; })
+        ->parity;
+}
 
-constexpr std::array<StopBitsText, 3> stop_bits_texts{{
-    {"1", QSerialPort::OneStop},
-    {"1.5", QSerialPort::OneAndHalfStop},
-    {"2", QSerialPort::TwoStop},
-}};
+QSerialPort::StopBits qt_stop_bits(StopBits bits)
+{
+    switch (bits) {
+    case StopBits::One:
+        return QSerialPort::OneStop;
+    case StopBits::OneAndHalf:
+        return QSerialPort::OneAndHalfStop;
+    case StopBits::Two:
+        break;
+    }
+    return QSerialPort::TwoStop;
+}
 
 // termios has no 1.5 stop bits: QSerialPort would quietly send one stop bit instead.
 #ifdef Q_OS_WIN
@@ -66,9 +74,6 @@ constexpr std::array line_lost_errors{
 };
 
 const QString in_use = QStringLiteral("belegt von einem anderen Programm");
-
-constexpr int fewest_data_bits = 5;
-constexpr int most_data_bits = 8;
 
 QString numbered_device(std::int16_t number)
 {
@@ -121,45 +126,19 @@ QString QtSerialPort::line_name() const
     return QStringLiteral("COM%1").arg(m_port_number);
 }
 
-std::optional<QtSerialPort::LineSettings> QtSerialPort::parse(const QString& text)
+std::optional<LineSettings> QtSerialPort::parse(const QString& text)
 {
-    const QStringList parts = text.split(u',');
-    if (parts.size() != 4)
+    const auto settings = LineSettings::parse(text);
+    if (settings && settings->stop_bits == StopBits::OneAndHalf && !line_takes_one_and_half_stop_bits)
         return std::nullopt;
-
-    LineSettings settings;
-    bool ok = false;
-    settings.baud = parts[0].trimmed().toInt(&ok);
-    if (!ok || settings.baud <= 0)
-        return std::nullopt;
-
-    const QString letter = parts[1].trimmed().toLower();
-    const auto parity = std::find_if(parity_letters.begin(), parity_letters.end(),
-                                     [&](const ParityLetter& p) { return letter == QLatin1Char(p.letter); });
-    if (parity == parity_letters.end())
-        return std::nullopt;
-    settings.parity = parity->parity;
-
-    const int data_bits = parts[2].trimmed().toInt(&ok);
-    if (!ok || data_bits < fewest_data_bits || data_bits > most_data_bits)
-        return std::nullopt;
-    settings.data_bits = static_cast<QSerialPort::DataBits>(data_bits);
-
-    const QString stop = parts[3].trimmed();
-    const auto stop_bits = std::find_if(stop_bits_texts.begin(), stop_bits_texts.end(),
-                                        [&](const StopBitsText& s) { return stop == QLatin1String(s.text); });
-    if (stop_bits == stop_bits_texts.end())
-        return std::nullopt;
-    if (stop_bits->bits == QSerialPort::OneAndHalfStop && !line_takes_one_and_half_stop_bits)
-        return std::nullopt;
-    settings.stop_bits = stop_bits->bits;
     return settings;
 }
 
 bool QtSerialPort::apply(QSerialPort& port, const LineSettings& settings)
 {
-    return port.setBaudRate(settings.baud) && port.setParity(settings.parity)
-        && port.setDataBits(settings.data_bits) && port.setStopBits(settings.stop_bits)
+    return port.setBaudRate(settings.baud) && port.setParity(qt_parity(settings.parity))
+        && port.setDataBits(static_cast<QSerialPort::DataBits>(settings.data_bits))
+        && port.setStopBits(qt_stop_bits(settings.stop_bits))
         && port.setFlowControl(QSerialPort::NoFlowControl);
 }
 
@@ -176,18 +155,7 @@ bool QtSerialPort::set_settings(const QString& settings)
     return true;
 }
 
-QString QtSerialPort::settings() const
-{
-    const auto parity = std::find_if(parity_letters.begin(), parity_letters.end(),
-                                     [&](const ParityLetter& p) { return p.parity == m_settings.parity; });
-    const auto stop_bits = std::find_if(stop_bits_texts.begin(), stop_bits_texts.end(),
-                                        [&](const StopBitsText& s) { return s.bits == m_settings.stop_bits; });
-    return QStringLiteral("%1,%2,%3,%4")
-        .arg(m_settings.baud)
-        .arg(QLatin1Char(parity->letter))
-        .arg(static_cast<int>(m_settings.data_bits))
-        .arg(QLatin1String(stop_bits->text));
-}
+QString QtSerialPort::settings() const { return m_settings.text(); }
 
 bool QtSerialPort::set_open(bool open_it)
 {
@@ -385,7 +353,8 @@ void QtSerialPort::poll_lines()
     if (!cts || *cts == m_cts)
         return;
     m_cts = *cts;
-    raise(SerialEvent::CtsChanged);
+    if (cts_required())
+        raise(SerialEvent::CtsChanged);
 }
 
 } // namespace zorvan

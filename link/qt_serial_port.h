@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "line_settings.h"
 #include "serial_port.h"
 
 #include <QObject>
@@ -44,7 +45,7 @@ public:
     bool set_open(bool open) override;
     QString open_error() const override { return m_open_error; }
     bool is_open() const override { return m_port != nullptr; }
-    bool cts() const override { return is_open() && m_cts; }
+    bool cts() const override { return is_open() && (m_cts || !cts_required()); }
 
     void set_threshold(int threshold) override { m_threshold = threshold; }
     int threshold() const override { return m_threshold; }
@@ -55,12 +56,6 @@ public:
     QByteArray read_all() override;
 
 private:
-    struct LineSettings {
-        qint32 baud = 2400;
-        QSerialPort::Parity parity = QSerialPort::EvenParity;
-        QSerialPort::DataBits data_bits = QSerialPort::Data7;
-        QSerialPort::StopBits stop_bits = QSerialPort::TwoStop;
-    };
     // A QSerialPort may be mid-signal when the port closes (a handler closed it from a
     // receive event), so it is never deleted on the spot.
     struct DeleteLater {

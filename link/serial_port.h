@@ -66,6 +66,12 @@ public:
 
     void on_event(std::function<void(SerialEvent)> handler) { m_handler = std::move(handler); }
 
+    // False: CTS counts as held whenever the line is open, for cables without the wire
+    // and servers that cannot see it. The real lines honour it; the simulated one, whose
+    // CTS a test sets, always follows its CTS.
+    void set_cts_required(bool required) { m_cts_required = required; }
+    bool cts_required() const { return m_cts_required; }
+
 protected:
     void raise(SerialEvent event)
     {
@@ -75,6 +81,7 @@ protected:
 
 private:
     std::function<void(SerialEvent)> m_handler;
+    bool m_cts_required = true;
 };
 
 } // namespace zorvan

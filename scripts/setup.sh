@@ -11,7 +11,7 @@ packages=(
   mdbtools-dev mdbtools python3
   fonts-dseg fonts-dejavu-core fonts-liberation
   xvfb xauth xdotool imagemagick
-  libhamlib-utils
+  libhamlib-utils ser2net
   clang libclang-rt-dev llvm valgrind
   file lintian desktop-file-utils appstream man-db
 )

@@ -1,0 +1,358 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "network_serial_port.h"
+#include "qt_event_loop.h"
+#include "receiver.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace zorvan {
+namespace {
+
+constexpr int wait_ms = 5000;
+
+// Telnet and com port option codes as a server puts them on the wire.
+namespace tn {
+constexpr char iac = char(255), will = char(251), do_ = char(253), sb = char(250), se = char(240);
+constexpr char com_port = char(44), binary = char(0), sga = char(3);
+constexpr char notify_modemstate = char(107), cts_bit = char(0x10);
+} // namespace tn
+
+QByteArray bytes(std::initializer_list<char> list) { return QByteArray(list.begin(), qsizetype(list.size())); }
+
+QByteArray com_answer(char code, const QByteArray& value)
+{
+    return bytes({tn::iac, tn::sb, tn::com_port, char(code + 100)}) + value + bytes({tn::iac, tn::se});
+}
+
+// A server on 127.0.0.1 that the test scripts: it takes one connection at a time and
+// records what the client sends.
+class ScriptedServer {
+public:
+    ScriptedServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            m_client.reset(m_server.nextPendingConnection());
+            ++m_connections;
+            QObject::connect(m_client.get(), &QTcpSocket::readyRead, [this] { m_received += m_client->readAll(); });
+            if (m_greeting)
+                m_greeting();
+        });
+    }
+
+    QString url(const char* scheme) const { return QStringLiteral("%1://127.0.0.1:%2").arg(QLatin1String(scheme)).arg(m_server.serverPort()); }
+    // Sent to every client as soon as it connects.
+    void on_connect(std::function<void()> greeting) { m_greeting = std::move(greeting); }
+    void send(const QByteArray& bytes)
+    {
+        m_client->write(bytes);
+        m_client->flush();
+    }
+    void hang_up() { m_client->disconnectFromHost(); }
+    int connections() const { return m_connections; }
+    QByteArray& received() { return m_received; }
+
+private:
+    QTcpServer m_server;
+    std::unique_ptr<QTcpSocket> m_client;
+    std::function<void()> m_greeting;
+    int m_connections = 0;
+    QByteArray m_received;
+};
+
+// Asks for the line as the receiver link does, once in a while, until it opens.
+bool open_within(NetworkSerialPort& port, int ms = wait_ms)
+{
+    return QTest::qWaitFor([&] { return port.set_open(true); }, ms);
+}
+
+struct Events {
+    explicit Events(SerialPort& port)
+    {
+        port.on_event([this](SerialEvent event) { seen.push_back(event); });
+    }
+    int count(SerialEvent event) const { return int(std::count(seen.begin(), seen.end(), event)); }
+    std::vector<SerialEvent> seen;
+};
+
+TEST(NetworkAddressTest, TakesTheTwoSchemesWithHostAndPortOnly)
+{
+    struct Case {
+        const char* text;
+        bool good;
+    };
+    const Case cases[] = {
+        {"rfc2217://shed.local:2001", true}, {"socket://192.168.1.5:3000", true},
+        {"RFC2217://[::1]:2001/", true},     {"rfc2217://shed.local", false},
+        {"socket://:3000", false},           {"telnet://shed:23", false},
+        {"rfc2217://shed:70000", false},     {"socket://shed:3000/x", false},
+        {"rfc2217://shed:2001?logging=debug", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QString problem;
+        EXPECT_EQ(NetworkAddress::parse(QString::fromLatin1(c.text), problem).has_value(), c.good);
+        EXPECT_EQ(problem.isEmpty(), c.good);
+    }
+}
+
+TEST(NetworkSerialPortTest, MalformedAddressNeverOpensAndSaysWhy)
+{
+    NetworkSerialPort port(QStringLiteral("rfc2217://shed"));
+    EXPECT_FALSE(port.set_open(true));
+    EXPECT_FALSE(port.is_open());
+    EXPECT_TRUE(port.open_error().contains(QStringLiteral("HOST:PORT"))) << qPrintable(port.open_error());
+}
+
+TEST(NetworkSerialPortTest, RawLineCarriesDataBothWaysWithThresholdEventsAndTheInputLimit)
+{
+    ScriptedServer server;
+    NetworkSerialPort port(server.url("socket"));
+    Events events(port);
+    EXPECT_TRUE(port.set_open(true)) << "the line opens at once, without CTS, while it connects";
+    EXPECT_FALSE(port.cts());
+    port.write("lost");
+    // A raw line has no modem lines: CTS counts as held once it is connected.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.count(SerialEvent::CtsChanged) == 1; }, wait_ms));
+    EXPECT_TRUE(port.cts());
+    EXPECT_EQ(port.line_name(), server.url("socket"));
+
+    port.write("D01m3C01e");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.received() == "D01m3C01e"; }, wait_ms));
+
+    port.set_threshold(3);
+    server.send("L2");
+    QTest::qWait(50);
+    EXPECT_EQ(events.count(SerialEvent::Receive), 0);
+    server.send("0");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return events.count(SerialEvent::Receive) > 0; }, wait_ms));
+    EXPECT_EQ(port.read_all(), "L20");
+
+    QByteArray flood(3 * input_limit, 'x');
+    flood.append("end");
+    server.send(flood);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return port.waiting() == input_limit && !port.read_all().isEmpty(); }, wait_ms));
+
+    server.send("abc");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port.waiting() == 3; }, wait_ms));
+    port.discard_input();
+    EXPECT_EQ(port.waiting(), 0);
+    EXPECT_EQ(events.count(SerialEvent::CtsChanged), 1);
+}
+
+TEST(NetworkSerialPortTest, RefusedConnectionIsAReasonNotAnOpening)
+{
+    quint16 closed_port = 0;
+    {
+        QTcpServer gone;
+        gone.listen(QHostAddress::LocalHost);
+        closed_port = gone.serverPort();
+    }
+    NetworkSerialPort port(QStringLiteral("socket://127.0.0.1:%1").arg(closed_port));
+    Events events(port);
+    EXPECT_TRUE(port.set_open(true));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !port.is_open(); }, wait_ms));
+    EXPECT_EQ(port.open_error(), QStringLiteral("Verbindung abgelehnt"));
+    QTest::qWait(50);
+    EXPECT_EQ(events.count(SerialEvent::CtsChanged), 1);
+    // Retrying connects in the background: a server that is gone never shows as open.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_FALSE(port.set_open(true));
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(port.open_error(), QStringLiteral("Verbindung abgelehnt"));
+    EXPECT_EQ(events.count(SerialEvent::CtsChanged), 1);
+}
+
+TEST(NetworkSerialPortTest, UnknownHostIsNamedSo)
+{
+    NetworkSerialPort port(QStringLiteral("socket://no-such-host.invalid:2001"));
+    port.set_open(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return port.open_error() == QStringLiteral("Name unbekannt"); }, wait_ms))
+        << qPrintable(port.open_error());
+}
+
+TEST(NetworkSerialPortTest, ServerHangingUpClosesTheLineOnceAndItOpensAgain)
+{
+    ScriptedServer server;
+    NetworkSerialPort port(server.url("socket"));
+    Events events(port);
+    port.set_open(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port.cts(); }, wait_ms));
+    server.hang_up();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !port.is_open(); }, wait_ms));
+    QTest::qWait(50);
+    EXPECT_EQ(events.count(SerialEvent::CtsChanged), 2);
+    EXPECT_FALSE(port.cts());
+    EXPECT_EQ(port.open_error(), QStringLiteral("Gegenstelle hat getrennt"));
+
+    ASSERT_TRUE(open_within(port));
+    EXPECT_TRUE(port.cts());
+    EXPECT_EQ(server.connections(), 2);
+}
+
+TEST(NetworkSerialPortTest, ServersDeviceFailureIsTheReasonAndNeverData)
+{
+    ScriptedServer server;
+    server.on_connect([&] {
+        server.send("Device open failure: Value or file not found\r\n");
+        server.hang_up();
+    });
+    NetworkSerialPort port(server.url("socket"));
+    Events events(port);
+    port.set_threshold(1);
+    // Asked again and again, as the link asks while it waits: the line never carries data.
+    bool live = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            live = live || port.cts() || port.waiting() > 0;
+            port.set_open(true);
+            return port.open_error().contains(QStringLiteral("Device open failure"));
+        },
+        wait_ms))
+        << qPrintable(port.open_error());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !port.is_open(); }, wait_ms));
+    EXPECT_FALSE(live);
+    EXPECT_EQ(events.count(SerialEvent::Receive), 0);
+    EXPECT_EQ(port.open_error(), QStringLiteral("Gegenstelle meldet: Device open failure: Value or file not found"));
+    EXPECT_FALSE(port.is_open());
+    EXPECT_EQ(port.waiting(), 0);
+}
+
+// A server as ser2net answers: options offered, each setting acknowledged with its value.
+void serve_com_port(ScriptedServer& server)
+{
+    server.on_connect([&] {
+        server.send(bytes({tn::iac, tn::will, tn::sga, tn::iac, tn::do_, tn::sga, tn::iac, tn::do_, tn::binary,
+                               tn::iac, tn::will, tn::binary, tn::iac, tn::do_, tn::com_port}));
+    });
+}
+
+void acknowledge_line(ScriptedServer& server)
+{
+    server.send(com_answer(1, QByteArray("\x00\x00\x09\x60", 4)) + com_answer(2, "\x07") + com_answer(3, "\x03")
+                + com_answer(4, "\x02"));
+}
+
+TEST(NetworkSerialPortTest, ComPortLineOpensOnceTheServerTookTheSettingsAndFollowsItsCts)
+{
+    for (const bool cts_required : {true, false}) {
+        SCOPED_TRACE(cts_required ? "CTS=1" : "CTS=0");
+        ScriptedServer server;
+        serve_com_port(server);
+        NetworkSerialPort port(server.url("rfc2217"));
+        port.set_cts_required(cts_required);
+        ASSERT_TRUE(port.set_settings(QStringLiteral("2400,e,7,2")));
+        Events events(port);
+        EXPECT_TRUE(port.set_open(true));
+        port.write("Q");
+        // SET-BAUDRATE 2400, then 7 data bits, even parity, 2 stop bits.
+        const QByteArray baud = bytes({tn::iac, tn::sb, tn::com_port, char(1), char(0), char(0), char(9), char(0x60)});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.received().contains(baud); }, wait_ms));
+        EXPECT_TRUE(server.received().contains(bytes({tn::iac, tn::sb, tn::com_port, char(4), char(2)})));
+        QTest::qWait(50);
+        EXPECT_FALSE(port.cts()) << "no line before the server took the settings";
+
+        acknowledge_line(server);
+        if (!cts_required) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return port.cts(); }, wait_ms));
+        }
+        QTest::qWait(50);
+        EXPECT_EQ(port.cts(), !cts_required);
+        EXPECT_FALSE(server.received().contains('Q'));
+
+        const QByteArray cts_up = bytes({tn::iac, tn::sb, tn::com_port, tn::notify_modemstate, tn::cts_bit, tn::iac, tn::se});
+        server.send(cts_up);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return port.cts(); }, wait_ms));
+        QTest::qWait(50);
+        EXPECT_EQ(events.count(SerialEvent::CtsChanged), 1);
+
+        server.received().clear();
+        port.write(QByteArray("a\xff" "b"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.received() == QByteArray("a\xff\xff" "b"); }, wait_ms));
+        port.discard_input();
+        // PURGE-DATA, the receive buffer.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return server.received().endsWith(bytes({tn::iac, tn::sb, tn::com_port, char(12), char(1), tn::iac, tn::se})); },
+            wait_ms));
+    }
+}
+
+TEST(NetworkSerialPortTest, ComPortSettingsAreSentAgainOnEveryConnection)
+{
+    ScriptedServer server;
+    serve_com_port(server);
+    NetworkSerialPort port(server.url("rfc2217"));
+    const QByteArray baud = bytes({tn::iac, tn::sb, tn::com_port, char(1), char(0), char(0), char(9), char(0x60)});
+    for (int connection = 1; connection <= 2; ++connection) {
+        port.set_open(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.received().count(baud) == connection; }, wait_ms));
+        acknowledge_line(server);
+        ASSERT_TRUE(open_within(port));
+        server.hang_up();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !port.is_open(); }, wait_ms));
+    }
+}
+
+TEST(NetworkSerialPortTest, ServerThatNeverTakesTheSettingsTimesOutButAWorkingLineStays)
+{
+    ScriptedServer silent;
+    serve_com_port(silent);
+    NetworkSerialPort port(silent.url("rfc2217"));
+    Events events(port);
+    port.set_open(true);
+
+    ScriptedServer working;
+    serve_com_port(working);
+    NetworkSerialPort line(working.url("rfc2217"));
+    line.set_cts_required(false);
+    line.set_open(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return working.connections() == 1; }, wait_ms));
+    acknowledge_line(working);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line.cts(); }, wait_ms));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !port.is_open(); }, 2 * wait_ms));
+    EXPECT_EQ(port.open_error(), QStringLiteral("Zeitüberschreitung"));
+    EXPECT_EQ(events.count(SerialEvent::CtsChanged), 1);
+    QTest::qWait(100);
+    EXPECT_TRUE(line.is_open());
+}
+
+// Through the receiver link: a refused connection is a device gone, waited for with the
+// reason in the line's words.
+TEST(NetworkSerialPortTest, LinkWaitsForARefusedLineNamingTheReason)
+{
+    quint16 closed_port = 0;
+    {
+        QTcpServer gone;
+        gone.listen(QHostAddress::LocalHost);
+        closed_port = gone.serverPort();
+    }
+    QtEventLoop loop;
+    NetworkSerialPort port(QStringLiteral("rfc2217://127.0.0.1:%1").arg(closed_port));
+    Receiver receiver(port, loop);
+    const ReceiverLink& link = receiver.link();
+    receiver.control().switch_port();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return link.line_state() == LineState::Waiting
+                && link.line_words().contains(QStringLiteral("Verbindung abgelehnt"));
+        },
+        3000))
+        << qPrintable(link.line_words());
+    EXPECT_TRUE(link.line_words().contains(QStringLiteral("rfc2217://127.0.0.1:")));
+    // The retries once a second never show the line open.
+    QTest::qWait(1500);
+    EXPECT_EQ(link.line_state(), LineState::Waiting);
+}
+
+} // namespace
+} // namespace zorvan
