@@ -71,7 +71,7 @@ QString ReceiverLink::line_words() const
         break;
     case LineState::Waiting: {
         words = QStringLiteral("Verbindung getrennt – warte auf %1 …").arg(device);
-        const QString reason = m_port.open_error();
+        const QString reason = line_problem();
         if (!reason.isEmpty())
             words += QStringLiteral(" (%1)").arg(reason);
         break;

@@ -27,8 +27,11 @@ PortSwitchFace::PortSwitchFace(QPushButton& button, const ReceiverLink& link, co
 
 void PortSwitchFace::show_line_words(const QString& words)
 {
-    const QString role = waiting() ? waiting_tip() : m_description;
+    const QString role = waiting() ? waiting_role() : m_description;
     m_button.setAccessibleDescription(role + QStringLiteral(" – ") + words);
+    // The reason may change while the switch waits (a refused connection, then a timeout).
+    if (waiting())
+        m_button.setToolTip(waiting_tip());
 }
 
 // While the blink runs, it owns the face.
@@ -54,9 +57,17 @@ void PortSwitchFace::show_line_state()
     m_blink->start();
 }
 
-QString PortSwitchFace::waiting_tip() const
+QString PortSwitchFace::waiting_role() const
 {
     return QStringLiteral("Warte auf %1 – Klick beendet das Warten").arg(m_link.line_name());
+}
+
+QString PortSwitchFace::waiting_tip() const
+{
+    const QString reason = m_link.line_problem();
+    if (reason.isEmpty())
+        return waiting_role();
+    return QStringLiteral("Warte auf %1 (%2) – Klick beendet das Warten").arg(m_link.line_name(), reason);
 }
 
 void PortSwitchFace::blink()

@@ -199,11 +199,12 @@ QByteArray SimulatedLine::sent_text() const
     return text;
 }
 
-void SimulatedLine::vanish()
+void SimulatedLine::vanish(const QString& reason)
 {
     const bool was_open = m_open;
     set_open(false);
     m_vanished = true;
+    m_vanish_reason = reason;
     // A device that is gone delivers nothing more.
     m_incoming.clear();
     m_incoming_timer->stop();

@@ -67,9 +67,11 @@ public:
     const std::vector<Sent>& received() const { return m_received; }
 
     // The device disappears (an adapter unplugged): port closed, CTS false, CtsChanged
-    // raised; it cannot be opened again until it reappears.
-    void vanish();
+    // raised; it cannot be opened again until it reappears. `reason` is what an opening
+    // says meanwhile, as a network line names a refused connection.
+    void vanish(const QString& reason = {});
     void reappear() { m_vanished = false; }
+    QString open_error() const override { return m_vanished ? m_vanish_reason : QString(); }
     // How often the console tried to open the closed port, successful or not.
     int open_attempts() const { return m_open_attempts; }
 
@@ -97,6 +99,7 @@ private:
     bool m_open = false;
     bool m_cts_held = false;
     bool m_vanished = false;
+    QString m_vanish_reason;
     int m_open_attempts = 0;
     int m_threshold = 0;
     QByteArray m_input;

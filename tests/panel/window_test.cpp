@@ -317,5 +317,15 @@ TEST_F(PanelTest, TheReceiverFrameAndThePortSwitchSayHowTheLineStands)
     EXPECT_EQ(get("RS232_switch")->toolTip(), QStringLiteral("Öffnet/Schliesst die COM-Ports"));
 }
 
+TEST_F(PanelTest, AWaitingPortSwitchNamesWhyTheLineIsNotThere)
+{
+    line.vanish(QStringLiteral("Verbindung abgelehnt"));
+    get<QPushButton>("RS232_switch")->click();
+    EXPECT_EQ(get("RS232_switch")->toolTip(),
+              QStringLiteral("Warte auf COM1 (Verbindung abgelehnt) – Klick beendet das Warten"));
+    EXPECT_TRUE(get("RS232_switch")->accessibleDescription().endsWith(QStringLiteral("(Verbindung abgelehnt)")))
+        << get("RS232_switch")->accessibleDescription().toStdString();
+}
+
 } // namespace
 } // namespace zorvan
