@@ -140,6 +140,9 @@ NetworkSerialPort::NetworkSerialPort(const QString& url)
     m_receive_timer.setSingleShot(true);
     m_receive_timer.setInterval(0);
     QObject::connect(&m_receive_timer, &QTimer::timeout, &m_context, [this] { raise_receive(); });
+    m_flush_timer.setSingleShot(true);
+    m_flush_timer.setInterval(0);
+    QObject::connect(&m_flush_timer, &QTimer::timeout, &m_context, [this] { send({}); });
 }
 
 NetworkSerialPort::~NetworkSerialPort() { close(); }
@@ -265,11 +268,22 @@ void NetworkSerialPort::acknowledge_at_once()
 
 void NetworkSerialPort::send(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
+    m_flush_timer.stop();
+    const QByteArray out = std::exchange(m_held_output, {}) + bytes;
+    if (out.isEmpty())
         return;
-    const qint64 sent = send_now(bytes);
-    if (sent < bytes.size())
-        m_socket->write(bytes.mid(sent));
+    const qint64 sent = send_now(out);
+    if (sent < out.size())
+        m_socket->write(out.mid(sent));
+}
+
+// Every segment costs both ends a trip through the network stack, and the link discards
+// input right before each poll.
+void NetworkSerialPort::send_with_next(const QByteArray& command)
+{
+    m_held_output += command;
+    if (!m_flush_timer.isActive())
+        m_flush_timer.start();
 }
 
 // A poll request is a character at a time: each goes to the kernel at once, not through
@@ -356,6 +370,8 @@ void NetworkSerialPort::drop_socket()
 {
     m_connect_timer.stop();
     m_settle_timer.stop();
+    m_flush_timer.stop();
+    m_held_output.clear();
     if (!m_socket)
         return;
     QObject::disconnect(m_socket.get(), nullptr, &m_context, nullptr);
@@ -387,7 +403,7 @@ void NetworkSerialPort::discard_input()
         return;
     m_input.clear();
     if (m_live && m_telnet)
-        send(m_telnet->purge_input());
+        send_with_next(m_telnet->purge_input());
 }
 
 void NetworkSerialPort::write(const QByteArray& data)

@@ -92,6 +92,9 @@ private:
     // Makes an open line live once its connection is ready, with a CTS event if it holds.
     void check_live();
     void send(const QByteArray& bytes);
+    // Holds a command until the loop turn ends, so that a poll written in the same turn
+    // goes out with it in one segment.
+    void send_with_next(const QByteArray& command);
     // Hands the kernel what it takes at once; returns how much that was.
     qint64 send_now(const QByteArray& bytes);
     bool ready() const;
@@ -135,6 +138,8 @@ private:
     int m_threshold = 0;
     QByteArray m_input;
     QTimer m_receive_timer;
+    QByteArray m_held_output;
+    QTimer m_flush_timer;
     QString m_open_error;
 };
 
