@@ -198,6 +198,8 @@ void NetworkSerialPort::go_live()
     m_connect_timer.stop();
     // What the server sent before is no reply to anything the link asked.
     m_input.clear();
+    // Nothing is known of the server's buffer yet: the first discard purges it.
+    m_answered = false;
     m_live = true;
     m_open_error.clear();
     m_line_cts = !m_telnet || m_telnet->cts().value_or(false);
@@ -256,11 +258,15 @@ void NetworkSerialPort::on_connected()
 
 // A server that holds back a reply's later characters until the first are acknowledged
 // (Nagle's rule, ser2net's default) would otherwise wait out the delayed acknowledgement,
-// some 40 ms, in every poll cycle. The kernel clears the flag again by itself, so it is
-// set after each read.
-void NetworkSerialPort::acknowledge_at_once()
+// some 40 ms, in every poll cycle. So while a reply is still awaited, what came is
+// acknowledged at once; the kernel clears the flag again by itself. Once the reply is in,
+// the acknowledgement rides on the next request instead of costing a segment of its own.
+void NetworkSerialPort::acknowledge_if_awaiting()
 {
 #ifdef Q_OS_LINUX
+    const bool awaiting = !m_live || (m_threshold > 0 && m_input.size() < m_threshold);
+    if (!awaiting)
+        return;
     const int on = 1;
     ::setsockopt(static_cast<int>(m_socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 #endif
@@ -305,8 +311,12 @@ qint64 NetworkSerialPort::send_now(const QByteArray& bytes)
 
 void NetworkSerialPort::on_ready_read()
 {
-    acknowledge_at_once();
-    const QByteArray bytes = m_socket->readAll();
+    receive(m_socket->readAll());
+    acknowledge_if_awaiting();
+}
+
+void NetworkSerialPort::receive(const QByteArray& bytes)
+{
     if (!m_telnet) {
         take_input(bytes);
         return;
@@ -328,6 +338,8 @@ void NetworkSerialPort::on_ready_read()
 
 void NetworkSerialPort::take_input(const QByteArray& data)
 {
+    if (!data.isEmpty())
+        m_answered = true;
     m_input += data;
     if (m_input.size() > input_limit)
         m_input.remove(0, m_input.size() - input_limit);
@@ -397,12 +409,17 @@ void NetworkSerialPort::lose_line(std::uint64_t opening)
     raise(SerialEvent::CtsChanged);
 }
 
+// The server holds input only while the receiver is still sending: a reply not yet
+// here, or more after what waits here. Once the last request was answered and nothing
+// further came, its buffer is as empty as ours, and a purge would only add a round trip
+// to every poll.
 void NetworkSerialPort::discard_input()
 {
     if (!m_open)
         return;
+    const bool server_may_hold = !m_input.isEmpty() || !m_answered;
     m_input.clear();
-    if (m_live && m_telnet)
+    if (m_live && m_telnet && server_may_hold)
         send_with_next(m_telnet->purge_input());
 }
 
@@ -410,6 +427,7 @@ void NetworkSerialPort::write(const QByteArray& data)
 {
     if (!m_live)
         return;
+    m_answered = false;
     send(m_telnet ? Rfc2217Client::encode(data) : data);
 }
 

@@ -72,6 +72,7 @@ public:
     int threshold() const override { return m_threshold; }
     // Held input is no line's input: nothing waits before the line is live.
     int waiting() const override { return m_live ? static_cast<int>(m_input.size()) : 0; }
+    // Over RFC 2217 the server purges its buffer too, whenever it may hold input.
     void discard_input() override;
 
     void write(const QByteArray& data) override;
@@ -101,7 +102,8 @@ private:
     bool failure_text_pending() const;
     void on_connected();
     void on_ready_read();
-    void acknowledge_at_once();
+    void receive(const QByteArray& bytes);
+    void acknowledge_if_awaiting();
     void take_input(const QByteArray& data);
     void on_error(QAbstractSocket::SocketError error);
     void on_timeout();
@@ -137,6 +139,8 @@ private:
     std::uint64_t m_opening = 0;
     int m_threshold = 0;
     QByteArray m_input;
+    // Something came from the line since the last write: the request was answered.
+    bool m_answered = false;
     QTimer m_receive_timer;
     QByteArray m_held_output;
     QTimer m_flush_timer;

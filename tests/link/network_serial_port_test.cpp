@@ -242,6 +242,16 @@ void acknowledge_line(ScriptedServer& server)
                 + com_answer(4, "\x02"));
 }
 
+// Opens `line` (CTS=0) on the server's first connection and answers its settings.
+void open_live(ScriptedServer& server, NetworkSerialPort& line)
+{
+    line.set_cts_required(false);
+    line.set_open(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connections() == 1; }, wait_ms));
+    acknowledge_line(server);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line.cts(); }, wait_ms));
+}
+
 TEST(NetworkSerialPortTest, ComPortLineOpensOnceTheServerTookTheSettingsAndFollowsItsCts)
 {
     for (const bool cts_required : {true, false}) {
@@ -302,6 +312,51 @@ TEST(NetworkSerialPortTest, ComPortSettingsAreSentAgainOnEveryConnection)
     }
 }
 
+// The link discards before every poll. The server is asked to purge whenever it may
+// still hold what the receiver sends; after a request answered in full it holds
+// nothing, and the poll goes out alone.
+TEST(NetworkSerialPortTest, DiscardPurgesTheServerWheneverItMayHoldInput)
+{
+    ScriptedServer server;
+    serve_com_port(server);
+    NetworkSerialPort port(server.url("rfc2217"));
+    open_live(server, port);
+    port.set_threshold(3);
+    const QByteArray purge = bytes({tn::iac, tn::sb, tn::com_port, char(12), char(1), tn::iac, tn::se});
+
+    struct Step {
+        const char* what;
+        const char* reply;
+        const char* stray;
+        bool purged;
+    };
+    const Step steps[] = {
+        {"first discard on the connection", "", "", true},
+        {"request answered in full", "L20", "", false},
+        {"request left unanswered", "", "", true},
+        {"more input after the answer", "L20", "x", true},
+        {"answered again", "L20", "", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        server.received().clear();
+        if (*step.reply) {
+            server.send(step.reply);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return port.waiting() == 3; }, wait_ms));
+            port.read_all();
+        }
+        if (*step.stray) {
+            server.send(step.stray);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return port.waiting() == 1; }, wait_ms));
+        }
+        port.discard_input();
+        EXPECT_EQ(port.waiting(), 0);
+        port.write("e");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.received().endsWith('e'); }, wait_ms));
+        EXPECT_EQ(server.received().contains(purge), step.purged) << server.received().toHex(' ').constData();
+    }
+}
+
 TEST(NetworkSerialPortTest, ServerThatNeverTakesTheSettingsTimesOutButAWorkingLineStays)
 {
     ScriptedServer silent;
@@ -313,11 +368,7 @@ TEST(NetworkSerialPortTest, ServerThatNeverTakesTheSettingsTimesOutButAWorkingLi
     ScriptedServer working;
     serve_com_port(working);
     NetworkSerialPort line(working.url("rfc2217"));
-    line.set_cts_required(false);
-    line.set_open(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return working.connections() == 1; }, wait_ms));
-    acknowledge_line(working);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return line.cts(); }, wait_ms));
+    open_live(working, line);
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !port.is_open(); }, 2 * wait_ms));
     EXPECT_EQ(port.open_error(), QStringLiteral("Zeitüberschreitung"));
