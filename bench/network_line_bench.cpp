@@ -5,20 +5,23 @@
 // process's CPU seconds per wall second are compared. Goals: the network rate at least
 // 0.97 of the local one, its CPU at most 0.002 s/s above.
 //
-// The receiver answers on a pseudo-terminal served from this process on the same loop
-// in both turns, so its share of the CPU is the same in both; ser2net runs in a process
-// of its own and is not counted. Both consoles count CTS as held (CTS=0): ser2net in
-// front of a pseudo-terminal reports it low. ser2net is configured as the README
-// advises, without its character delay (which holds each reply back some 4 ms).
+// The receiver is zorvan-sim, a process of its own, as is ser2net: neither is counted,
+// and the console wakes for each reply alike on both lines. (A receiver served from
+// this process would share the console's wake-ups on the local line only, and charge
+// the network line with the difference.) Both consoles count CTS as held (CTS=0):
+// ser2net in front of a pseudo-terminal reports it low. ser2net is configured as the
+// README advises, without its character delay (which holds each reply back some 4 ms).
 //
-// Usage: network_line_bench [SECONDS]   (5 by default; three turns of each line)
+// A virtual machine's CPU figures wander by half from one span to the next, so the
+// lines take turns in rounds, the first line alternating from round to round, and the
+// goals are judged on the median of the rounds' paired ratio and difference.
+//
+// Usage: network_line_bench [SECONDS [ROUNDS]]   (4 s turns, 6 rounds by default)
 
 #include "device_console.h"
 #include "display_setup.h"
 #include "poll_rate_span.h"
-#include "pty_receiver.h"
-#include "qt_event_loop.h"
-#include "simulated_receiver.h"
+#include "simulator_process.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,7 +44,8 @@ using namespace std::chrono_literals;
 using zorvan::bench::Span;
 
 constexpr auto pacing = 10ms;
-constexpr int turns = 3;
+constexpr int default_seconds = 4;
+constexpr int default_rounds = 6;
 // Readings let pass before counting: the first connection, caches and the cycle settle.
 constexpr int settling_readings = 20;
 constexpr auto start_limit = 30s;
@@ -119,16 +123,22 @@ Spread spread(std::vector<double> values)
     return {values.front(), values[values.size() / 2], values.back()};
 }
 
-void print(const char* line, const std::vector<Span>& spans)
+struct Round {
+    Span local;
+    Span network;
+};
+
+template <class Field>
+Spread spread_of(const std::vector<Round>& rounds, Field field)
 {
-    std::vector<double> rates;
-    std::vector<double> cpus;
-    for (const Span& s : spans) {
-        rates.push_back(s.readings_per_second);
-        cpus.push_back(s.cpu_per_second);
-    }
-    const Spread rate = spread(rates);
-    const Spread cpu = spread(cpus);
+    std::vector<double> values;
+    for (const Round& r : rounds)
+        values.push_back(field(r));
+    return spread(values);
+}
+
+void print(const char* line, const Spread& rate, const Spread& cpu)
+{
     std::printf("%-10s readings/s min %.2f median %.2f max %.2f   CPU s/s min %.4f median %.4f max %.4f\n", line,
                 rate.min, rate.median, rate.max, cpu.min, cpu.median, cpu.max);
 }
@@ -139,44 +149,38 @@ int main(int argc, char** argv)
 {
     zorvan::prepare_display();
     QApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : default_seconds;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : default_rounds;
 
-    zorvan::PtyReceiver pty;
-    QString error;
-    if (!pty.open(error)) {
-        std::fprintf(stderr, "network_line_bench: %s\n", qPrintable(error));
+    zorvan::bench::SimulatorProcess simulator;
+    const QString device = simulator.start({}, "network_line_bench");
+    if (device.isEmpty())
         return 1;
-    }
-    zorvan::QtEventLoop loop;
-    zorvan::SimulatedReceiver receiver(pty, loop);
-    pty.on_receive([&receiver](char c) { receiver.receive(c); });
     Ser2net server;
-    if (!server.start(pty.device_path())) {
+    if (!server.start(device)) {
         std::fprintf(stderr, "network_line_bench: cannot start %s\n", qPrintable(ser2net_program));
         return 1;
     }
 
-    std::vector<Span> local;
-    std::vector<Span> network;
-    for (int t = 0; t < turns; ++t) {
-        const auto direct = turn(pty.device_path(), seconds);
-        const auto remote = turn(server.url(), seconds);
-        if (!direct || !remote)
+    std::vector<Round> measured;
+    for (int r = 0; r < rounds; ++r) {
+        const bool local_first = r % 2 == 0;
+        const auto first = turn(local_first ? device : server.url(), seconds);
+        const auto second = first ? turn(local_first ? server.url() : device, seconds) : std::nullopt;
+        if (!first || !second)
             return 1;
-        local.push_back(*direct);
-        network.push_back(*remote);
+        measured.push_back(local_first ? Round{*first, *second} : Round{*second, *first});
     }
-    print("local", local);
-    print("rfc2217", network);
-    const auto median = [](const std::vector<Span>& spans, double Span::*field) {
-        std::vector<double> values;
-        for (const Span& s : spans)
-            values.push_back(s.*field);
-        return spread(values).median;
-    };
-    const double ratio = median(network, &Span::readings_per_second) / median(local, &Span::readings_per_second);
-    const double extra_cpu = median(network, &Span::cpu_per_second) - median(local, &Span::cpu_per_second);
-    std::printf("rate ratio %.3f (goal >= %.2f): %s\n", ratio, rate_goal, ratio >= rate_goal ? "met" : "missed");
-    std::printf("extra CPU %.4f s/s (goal <= %.3f): %s\n", extra_cpu, cpu_goal, extra_cpu <= cpu_goal ? "met" : "missed");
+    print("local", spread_of(measured, [](const Round& r) { return r.local.readings_per_second; }),
+          spread_of(measured, [](const Round& r) { return r.local.cpu_per_second; }));
+    print("rfc2217", spread_of(measured, [](const Round& r) { return r.network.readings_per_second; }),
+          spread_of(measured, [](const Round& r) { return r.network.cpu_per_second; }));
+    const Spread ratio = spread_of(
+        measured, [](const Round& r) { return r.network.readings_per_second / r.local.readings_per_second; });
+    const Spread extra = spread_of(measured, [](const Round& r) { return r.network.cpu_per_second - r.local.cpu_per_second; });
+    std::printf("rate ratio per round min %.3f median %.3f max %.3f (goal: median >= %.2f): %s\n", ratio.min,
+                ratio.median, ratio.max, rate_goal, ratio.median >= rate_goal ? "met" : "missed");
+    std::printf("extra CPU per round min %.4f median %.4f max %.4f s/s (goal: median <= %.3f): %s\n", extra.min,
+                extra.median, extra.max, cpu_goal, extra.median <= cpu_goal ? "met" : "missed");
     return 0;
 }

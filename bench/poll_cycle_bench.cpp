@@ -30,20 +30,17 @@
 #include "receiver.h"
 #include "receiver_link.h"
 #include "simulated_setup.h"
+#include "simulator_process.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTimer>
 
 #include <sched.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <array>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,8 +62,6 @@ constexpr int level_reply_length = 3;
 constexpr auto settling = 500ms;
 // The pty run starts polling only when the link's two-second watchdog fires.
 constexpr auto start_limit = 10s;
-constexpr auto child_start_limit = 5s;
-constexpr auto child_stop_limit = 2s;
 const QString line_settings = QStringLiteral("2400,e,7,2");
 
 enum class Mode { InProcess, Pty, Window };
@@ -328,71 +323,6 @@ int run_in_process(std::chrono::seconds length, milliseconds reply_latency)
     return 0;
 }
 
-// zorvan-sim as a child process; stopped when this object goes, and by the kernel
-// should this program die without running its destructors.
-class Simulator {
-public:
-    // `cpu`: the one CPU it runs on; -1: wherever the scheduler puts it.
-    explicit Simulator(int cpu)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setChildProcessModifier([cpu] {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            bind_to_cpu(cpu);
-        });
-    }
-    ~Simulator()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(static_cast<int>(milliseconds(child_stop_limit).count())))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    Simulator(const Simulator&) = delete;
-    Simulator& operator=(const Simulator&) = delete;
-
-    qint64 pid() const { return m_process.processId(); }
-
-    // Starts it and returns the device it serves; empty with a message on failure.
-    QString start(const QString& program, milliseconds latency)
-    {
-        m_process.start(program, {QStringLiteral("--latency"), QString::number(latency.count())});
-        const int limit = static_cast<int>(milliseconds(child_start_limit).count());
-        if (!m_process.waitForStarted(limit)) {
-            std::fprintf(stderr, "poll_cycle_bench: cannot start %s: %s\n", qPrintable(program),
-                         qPrintable(m_process.errorString()));
-            return {};
-        }
-        while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
-            if (!m_process.waitForReadyRead(limit))
-                break;
-        const QString path = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-        if (path.isEmpty()) {
-            std::fprintf(stderr, "poll_cycle_bench: %s printed no device path\n", qPrintable(program));
-            return {};
-        }
-        // Nothing more is read: its pipe must not wake this process.
-        m_process.closeReadChannel(QProcess::StandardOutput);
-        return path;
-    }
-
-private:
-    QProcess m_process;
-};
-
-// Built beside this program's folder in the build tree (build/sim/zorvan-sim).
-QString simulator_program()
-{
-    const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {dir + QStringLiteral("/../sim/zorvan-sim"), dir + QStringLiteral("/zorvan-sim")}) {
-        if (QFileInfo(candidate).isExecutable())
-            return QFileInfo(candidate).canonicalFilePath();
-    }
-    return {};
-}
-
 // A pseudo-terminal passes characters at once, so the simulator's reply latency
 // stands in for the line time of the four characters as well, to keep the cycle
 // (and so the work per second) that of the 2400-baud line.
@@ -410,14 +340,10 @@ Bound pty_bound(milliseconds turnaround)
 }
 
 // Starts zorvan-sim with the latency of the bound; returns its device, empty on failure.
-QString start_simulator(Simulator& simulator, const Bound& bound)
+QString start_simulator(zorvan::bench::SimulatorProcess& simulator, const Bound& bound)
 {
-    const QString program = simulator_program();
-    if (program.isEmpty()) {
-        std::fprintf(stderr, "poll_cycle_bench: zorvan-sim not found beside the build's bench folder; build the zorvan-sim target\n");
-        return {};
-    }
-    return simulator.start(program, std::chrono::floor<milliseconds>(bound.cycle - pacing));
+    const auto latency = std::chrono::floor<milliseconds>(bound.cycle - pacing);
+    return simulator.start({QStringLiteral("--latency"), QString::number(latency.count())}, "poll_cycle_bench");
 }
 
 // Measures the link and prints the figures; `mode` names the run with its device.
@@ -452,7 +378,7 @@ int with_simulator(milliseconds turnaround, Placement placement, int simulator_c
                    const std::function<int(const QString&, const Bound&)>& run)
 {
     const Bound bound = pty_bound(turnaround);
-    Simulator simulator(simulator_cpu);
+    zorvan::bench::SimulatorProcess simulator([simulator_cpu] { bind_to_cpu(simulator_cpu); });
     const QString device = start_simulator(simulator, bound);
     if (device.isEmpty())
         return 1;

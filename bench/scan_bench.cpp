@@ -18,12 +18,11 @@
 #include "qt_serial_port.h"
 #include "receiver.h"
 #include "scan.h"
+#include "simulator_process.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -79,27 +78,6 @@ Bound step_bound()
                          .arg(duration<double, std::milli>(step).count(), 0, 'f', 1)};
 }
 
-QString simulator_program()
-{
-    const QString dir = QCoreApplication::applicationDirPath();
-    const QString program = dir + QStringLiteral("/../sim/zorvan-sim");
-    return QFileInfo(program).isExecutable() ? QFileInfo(program).canonicalFilePath() : QString();
-}
-
-// Starts zorvan-sim on the band; returns the device it serves, empty on failure.
-QString start_simulator(QProcess& simulator, const QString& band)
-{
-    simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    simulator.start(simulator_program(), {QStringLiteral("--band"), band, QStringLiteral("--latency"),
-                                          QString::number(reply_latency().count())});
-    if (!simulator.waitForStarted() || !simulator.waitForReadyRead())
-        return {};
-    const QString device = QString::fromLocal8Bit(simulator.readLine()).trimmed();
-    // Nothing more is read: its pipe must not wake this process.
-    simulator.closeReadChannel(QProcess::StandardOutput);
-    return device;
-}
-
 struct RunResult {
     double channels_per_second = 0;
     double polling_cpu = 0;
@@ -128,21 +106,13 @@ bool wait_for_polling(const zorvan::ReceiverLink& link)
 
 std::optional<RunResult> run_once(const QString& band, int seconds)
 {
-    QProcess simulator;
-    // Stopped after the console's port has closed, whatever way the run ends.
-    const struct Stopping {
-        QProcess& process;
-        ~Stopping()
-        {
-            process.terminate();
-            process.waitForFinished();
-        }
-    } stopping{simulator};
-    const QString device = start_simulator(simulator, band);
-    if (device.isEmpty()) {
-        std::fprintf(stderr, "scan_bench: zorvan-sim did not start; build the zorvan-sim target\n");
+    // Declared first, so it stops after the console's port has closed.
+    zorvan::bench::SimulatorProcess simulator;
+    const QString device = simulator.start(
+        {QStringLiteral("--band"), band, QStringLiteral("--latency"), QString::number(reply_latency().count())},
+        "scan_bench");
+    if (device.isEmpty())
         return std::nullopt;
-    }
     zorvan::QtEventLoop loop;
     zorvan::QtSerialPort port;
     port.set_device_path(device);
