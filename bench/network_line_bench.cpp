@@ -137,10 +137,14 @@ Spread spread_of(const std::vector<Round>& rounds, Field field)
     return spread(values);
 }
 
-void print(const char* line, const Spread& rate, const Spread& cpu)
+void print(const char* line, const std::vector<Round>& rounds, Span Round::*side)
 {
-    std::printf("%-10s readings/s min %.2f median %.2f max %.2f   CPU s/s min %.4f median %.4f max %.4f\n", line,
-                rate.min, rate.median, rate.max, cpu.min, cpu.median, cpu.max);
+    const Spread rate = spread_of(rounds, [side](const Round& r) { return (r.*side).readings_per_second; });
+    const Spread cpu = spread_of(rounds, [side](const Round& r) { return (r.*side).cpu_per_second; });
+    const Spread woken = spread_of(rounds, [side](const Round& r) { return (r.*side).wakeups_per_reading; });
+    std::printf("%-10s readings/s min %.2f median %.2f max %.2f   CPU s/s min %.4f median %.4f max %.4f"
+                "   wake-ups per reading median %.2f\n",
+                line, rate.min, rate.median, rate.max, cpu.min, cpu.median, cpu.max, woken.median);
 }
 
 } // namespace
@@ -171,10 +175,8 @@ int main(int argc, char** argv)
             return 1;
         measured.push_back(local_first ? Round{*first, *second} : Round{*second, *first});
     }
-    print("local", spread_of(measured, [](const Round& r) { return r.local.readings_per_second; }),
-          spread_of(measured, [](const Round& r) { return r.local.cpu_per_second; }));
-    print("rfc2217", spread_of(measured, [](const Round& r) { return r.network.readings_per_second; }),
-          spread_of(measured, [](const Round& r) { return r.network.cpu_per_second; }));
+    print("local", measured, &Round::local);
+    print("rfc2217", measured, &Round::network);
     const Spread ratio = spread_of(
         measured, [](const Round& r) { return r.network.readings_per_second / r.local.readings_per_second; });
     const Spread extra = spread_of(measured, [](const Round& r) { return r.network.cpu_per_second - r.local.cpu_per_second; });
