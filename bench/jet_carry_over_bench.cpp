@@ -11,6 +11,7 @@
 
 #include "jet_carry_over.h"
 #include "jet_station_file.h"
+#include "spread.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,10 +20,10 @@
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,9 +63,8 @@ int run_once(const QString& old_file)
 
 void print_spread(const char* what, std::vector<double> values, const char* unit)
 {
-    std::sort(values.begin(), values.end());
-    std::printf("%-8s min %8.1f  median %8.1f  max %8.1f %s\n", what, values.front(), values[values.size() / 2],
-                values.back(), unit);
+    const zorvan::bench::Spread s = zorvan::bench::spread(std::move(values));
+    std::printf("%-8s min %8.1f  median %8.1f  max %8.1f %s\n", what, s.min, s.median, s.max, unit);
 }
 
 } // namespace

@@ -22,16 +22,15 @@
 #include "display_setup.h"
 #include "poll_rate_span.h"
 #include "simulator_process.h"
+#include "spread.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +41,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using zorvan::bench::Span;
+using zorvan::bench::Spread;
 
 constexpr auto pacing = 10ms;
 constexpr int default_seconds = 4;
@@ -98,29 +98,12 @@ std::optional<Span> turn(const QString& device, int seconds)
     const auto console = zorvan::bench::DeviceConsole::open(device, pacing, "network_line_bench", QStringLiteral("CTS=0\n"));
     if (!console)
         return std::nullopt;
-    int readings = 0;
-    QObject::connect(&console->link(), &zorvan::ReceiverLink::level_read, [&] { ++readings; });
-    QElapsedTimer waited;
-    waited.start();
-    while (readings < settling_readings) {
-        if (std::chrono::milliseconds(waited.elapsed()) > start_limit) {
-            std::fprintf(stderr, "network_line_bench: no polling over %s: %s\n", qPrintable(device),
-                         qPrintable(console->link().line_words()));
-            return std::nullopt;
-        }
-        zorvan::bench::run_for(100);
+    if (!zorvan::bench::wait_for_readings(console->link(), settling_readings, start_limit)) {
+        std::fprintf(stderr, "network_line_bench: no polling over %s: %s\n", qPrintable(device),
+                     qPrintable(console->link().line_words()));
+        return std::nullopt;
     }
     return zorvan::bench::measure(console->link(), seconds, [] {});
-}
-
-struct Spread {
-    double min, median, max;
-};
-
-Spread spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
 }
 
 struct Round {
@@ -134,7 +117,7 @@ Spread spread_of(const std::vector<Round>& rounds, Field field)
     std::vector<double> values;
     for (const Round& r : rounds)
         values.push_back(field(r));
-    return spread(values);
+    return zorvan::bench::spread(values);
 }
 
 void print(const char* line, const std::vector<Round>& rounds, Span Round::*side)

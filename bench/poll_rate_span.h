@@ -9,6 +9,8 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
+
 // What the benchmarks that run the poll cycle in real time measure alike: the CPU this
 // process spends, and the level readings per second over a span of the event loop.
 namespace zorvan::bench {
@@ -34,6 +36,19 @@ inline void run_for(int ms)
 {
     QTimer::singleShot(ms, QCoreApplication::instance(), &QCoreApplication::quit);
     QCoreApplication::exec();
+}
+
+// Runs the event loop until the link has read `count` levels; false if `limit` passed first.
+inline bool wait_for_readings(const ReceiverLink& link, int count, std::chrono::milliseconds limit)
+{
+    int readings = 0;
+    const auto counting = QObject::connect(&link, &ReceiverLink::level_read, [&] { ++readings; });
+    QElapsedTimer waited;
+    waited.start();
+    while (readings < count && std::chrono::milliseconds(waited.elapsed()) < limit)
+        run_for(100);
+    QObject::disconnect(counting);
+    return readings >= count;
 }
 
 struct Span {

@@ -16,6 +16,7 @@
 #include "qt_serial_port.h"
 #include "receiver.h"
 #include "simulated_receiver.h"
+#include "spread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,11 +75,11 @@ struct Receiver {
 
 void print_figure(const char* name, std::vector<double> values, const char* unit)
 {
-    std::sort(values.begin(), values.end());
     if (values.empty())
         return;
-    std::printf("%-14s min %9.4f  median %9.4f  max %9.4f %s  (%zu)\n", name, values.front(),
-                values[values.size() / 2], values.back(), unit, values.size());
+    const std::size_t count = values.size();
+    const zorvan::bench::Spread s = zorvan::bench::spread(std::move(values));
+    std::printf("%-14s min %9.4f  median %9.4f  max %9.4f %s  (%zu)\n", name, s.min, s.median, s.max, unit, count);
 }
 
 } // namespace

@@ -19,14 +19,13 @@
 #include "receiver.h"
 #include "scan.h"
 #include "simulator_process.h"
+#include "spread.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -92,18 +91,6 @@ std::vector<zorvan::ScanChannel> range_channels()
     return channels;
 }
 
-bool wait_for_polling(const zorvan::ReceiverLink& link)
-{
-    int readings = 0;
-    const auto counting = QObject::connect(&link, &zorvan::ReceiverLink::level_read, [&] { ++readings; });
-    QElapsedTimer waited;
-    waited.start();
-    while (readings < readings_before_spans && waited.elapsed() < std::chrono::milliseconds(start_limit).count())
-        zorvan::bench::run_for(100);
-    QObject::disconnect(counting);
-    return readings >= readings_before_spans;
-}
-
 std::optional<RunResult> run_once(const QString& band, int seconds)
 {
     // Declared first, so it stops after the console's port has closed.
@@ -120,7 +107,7 @@ std::optional<RunResult> run_once(const QString& band, int seconds)
     zorvan::Receiver receiver{port, loop};
     receiver.control().set_send_interval(pacing);
     receiver.control().switch_port();
-    if (!wait_for_polling(receiver.link())) {
+    if (!zorvan::bench::wait_for_readings(receiver.link(), readings_before_spans, start_limit)) {
         std::fprintf(stderr, "scan_bench: the poll cycle over %s did not start\n", qPrintable(device));
         return std::nullopt;
     }
@@ -149,17 +136,10 @@ std::optional<RunResult> run_once(const QString& band, int seconds)
     return result;
 }
 
-// Least, median and most of the runs.
-std::array<double, 3> spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
-}
-
 void print_spread(const char* name, const std::vector<double>& values, const char* unit)
 {
-    const auto [least, median, most] = spread(values);
-    std::printf("%-28s min %.5f  median %.5f  max %.5f %s\n", name, least, median, most, unit);
+    const zorvan::bench::Spread s = zorvan::bench::spread(values);
+    std::printf("%-28s min %.5f  median %.5f  max %.5f %s\n", name, s.min, s.median, s.max, unit);
 }
 
 } // namespace
@@ -202,7 +182,7 @@ int main(int argc, char** argv)
     print_spread("CPU s/s polling", polling, "");
     print_spread("CPU s/s scanning", scanning, "");
     print_spread("CPU s/s scanning - polling", extra, "(goal <= 0.003)");
-    const bool met = spread(ratios)[1] >= ratio_goal && spread(extra)[1] <= cpu_goal;
+    const bool met = zorvan::bench::spread(ratios).median >= ratio_goal && zorvan::bench::spread(extra).median <= cpu_goal;
     std::printf("goals (medians)              %s\n", met ? "met" : "NOT met");
     return 0;
 }

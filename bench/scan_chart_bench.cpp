@@ -11,6 +11,7 @@
 // Needs a display (xvfb-run, or -platform offscreen).
 
 #include "scan_chart.h"
+#include "spread.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -85,16 +86,11 @@ double whole_drawing_ms(zorvan::ScanChart& chart, QImage& image, const std::vect
     return static_cast<double>(wall.nsecsElapsed()) / 1e6;
 }
 
-struct Spread {
-    double min = 0.0;
-    double median = 0.0;
-    double max = 0.0;
-};
+using zorvan::bench::Spread;
 
-Spread spread_of(std::array<double, runs> values)
+Spread spread_of(const std::array<double, runs>& values)
 {
-    std::sort(values.begin(), values.end());
-    return {values[0], values[runs / 2], values[runs - 1]};
+    return zorvan::bench::spread({values.begin(), values.end()});
 }
 
 void print_spread(const char* what, const Spread& spread)
