@@ -68,7 +68,7 @@ Bound step_bound()
 {
     const qsizetype command = zorvan::frequency_command(QStringLiteral("7000,00")).size();
     const milliseconds latency = reply_latency();
-    const milliseconds pause = 500ms;
+    const milliseconds pause = zorvan::ReceiverLink::status_pause;
     const auto step = command * pacing + latency + pause + 2 * (pacing + latency);
     const double seconds = duration<double>(step).count();
     return {seconds, QStringLiteral("%1 chars × %2 ms pacing + %3 ms latency before the frame + %4 ms pause"

@@ -14,7 +14,6 @@ constexpr auto totmann_interval = 1000ms;
 // How often a line that is gone is looked for: an adapter plugged back in is found
 // within a second, and the waiting costs next to nothing.
 constexpr auto reconnect_interval = 1000ms;
-constexpr auto status_pause_seconds = 0.5;
 constexpr int status_threshold = 10;
 constexpr int level_threshold = 3;
 constexpr int no_receive_events = 0;
@@ -272,7 +271,7 @@ void ReceiverLink::show_FRQ()
     set_threshold(no_receive_events);
     m_state.send_pos = 1;
     m_senden->start();
-    pause_seconds(status_pause_seconds);
+    pause_seconds(std::chrono::duration<double>(status_pause).count());
     m_port.discard_input();
     get_FST();
 }

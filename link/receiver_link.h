@@ -39,6 +39,8 @@ public:
 
     // The transmitter's pacing until the settings give another.
     static constexpr std::chrono::milliseconds design_send_interval{10};
+    // After each status frame the link waits this long before the level phase resumes.
+    static constexpr std::chrono::milliseconds status_pause{500};
 
     // The clock the link runs on, for clients that pace their own work by it.
     EventLoop& loop() const { return m_loop; }

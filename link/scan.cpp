@@ -13,7 +13,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto status_pause = 500ms;
 // A held signal counts as gone once it has read below the threshold this long.
 constexpr auto signal_gone_after = 1s;
 constexpr int level_readings_to_judge = 2;
@@ -45,7 +44,7 @@ Scan::Scan(const ReceiverLink& link, ReceiverControl& control, UtcClock clock)
 std::chrono::milliseconds Scan::minimum_dwell(int baud, std::chrono::milliseconds send_interval)
 {
     const auto one_reading = send_interval + characters_per_reading * character_time(baud);
-    return std::chrono::floor<std::chrono::milliseconds>(status_pause + level_readings_to_judge * one_reading);
+    return std::chrono::floor<std::chrono::milliseconds>(ReceiverLink::status_pause + level_readings_to_judge * one_reading);
 }
 
 QString Scan::start(std::vector<ScanChannel> channels, const ScanSettings& settings)
