@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a telnet com port server sends: any byte stream, cut anywhere, reads the same as
-// in one piece, costs bounded memory and draws bounded answers; and a stream built of
+// in one piece, costs bounded memory and draws bounded answers, and what waits to be
+// written stays within its bound however long the server goes on; and a stream built of
 // data and telnet commands gives back exactly its data, whatever commands stand around it.
 
 #include "check.h"
@@ -23,6 +24,9 @@ constexpr std::uint8_t se = 240;
 constexpr std::uint8_t sb = 250;
 // The settings the client sends once, with room to spare.
 constexpr qsizetype settings_bytes = 64;
+// How much a server that repeats its stream sends before the answers are looked at: far
+// more than the bound on what waits to be written.
+constexpr qsizetype repeated_bytes = 16 * zorvan::max_pending_output;
 
 qsizetype count_0xff(QByteArrayView bytes) { return std::count(bytes.begin(), bytes.end(), char(iac)); }
 
@@ -61,6 +65,21 @@ void read_any_stream(QByteArrayView stream)
     check(data.size() <= stream.size(), "data is never more than what came");
     check(2 * count_0xff(data) <= count_0xff(stream), "every 0xFF of the data came doubled");
     check(output.size() <= stream.size() + settings_bytes, "the answers are never more than the requests");
+    check(output.size() <= zorvan::max_pending_output, "what waits to be written stays within its bound");
+}
+
+// A server that says the same again and again and never reads what it is answered.
+void repeat_stream(QByteArrayView stream)
+{
+    if (stream.isEmpty())
+        return;
+    Rfc2217Client client{zorvan::ComLine{}};
+    client.greeting();
+    for (qsizetype sent = 0; sent < repeated_bytes; sent += stream.size()) {
+        client.receive(stream);
+        client.take_data();
+    }
+    check(client.take_output().size() <= zorvan::max_pending_output, "what waits to be written stays within its bound");
 }
 
 // A server stream of tokens: data (0xFF doubled), option requests, subnegotiations of
@@ -106,6 +125,7 @@ void read_built_stream(FuzzedDataProvider& provider)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
     read_any_stream(QByteArrayView(bytes, qsizetype(size)));
+    repeat_stream(QByteArrayView(bytes, qsizetype(size)));
     FuzzedDataProvider provider(bytes, size);
     read_built_stream(provider);
     return 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "network_serial_port.h"
 
+#include <QStringList>
 #include <QUrl>
 
 #ifdef Q_OS_LINUX
@@ -19,8 +20,15 @@ namespace zorvan {
 namespace {
 
 // Longer than any answer from a server on the same network takes, short enough that a
-// dead host shows as such within a few reconnect attempts.
+// dead host shows as such within a few reconnect attempts. The host's addresses share it.
 constexpr auto connect_limit = std::chrono::seconds(5);
+// A connection is dead once the server left what it was sent unacknowledged this long,
+// or, on a quiet connection, left the kernel's probes unanswered as long.
+constexpr auto dead_line_limit = std::chrono::seconds(10);
+constexpr auto keepalive_idle = std::chrono::seconds(4);
+constexpr auto keepalive_interval = std::chrono::seconds(2);
+constexpr int keepalive_probes = 3;
+static_assert(keepalive_idle + keepalive_probes * keepalive_interval == dead_line_limit);
 // The socket reads no more ahead than this, whatever a server sends.
 constexpr qint64 socket_read_ahead = 16 * input_limit;
 // ser2net's refusal follows the connection at once; a raw line is used after this.
@@ -59,6 +67,9 @@ constexpr std::array server_refusals{
 
 const QString connecting = QStringLiteral("Verbindung wird aufgebaut");
 const QString timed_out = QStringLiteral("Zeitüberschreitung");
+const QString dead_line = QStringLiteral("Gegenstelle antwortet nicht mehr");
+const QString not_reading = QStringLiteral("Gegenstelle nimmt nichts mehr an");
+const QString com_port_refused = QStringLiteral("Gegenstelle lehnt die COM-Port-Option ab");
 
 struct ParityCode {
     char letter;
@@ -72,6 +83,55 @@ constexpr std::array<ParityCode, 5> parity_codes{{
     {'m', ComParity::mark},
     {'s', ComParity::space},
 }};
+
+QString baud_words(std::uint32_t baud) { return QStringLiteral("%1 Baud").arg(baud); }
+
+QString data_bits_words(std::uint32_t bits) { return QStringLiteral("%1 Datenbits").arg(bits); }
+
+QString parity_words(std::uint32_t code)
+{
+    const auto known = std::find_if(parity_codes.begin(), parity_codes.end(),
+                                    [&](const ParityCode& p) { return std::uint32_t(p.code) == code; });
+    return QStringLiteral("Parität %1").arg(known == parity_codes.end() ? QString::number(code) : QChar(known->letter));
+}
+
+QString stop_bits_words(std::uint32_t code)
+{
+    switch (ComStopBits(code)) {
+    case ComStopBits::one:
+        return QStringLiteral("1 Stoppbit");
+    case ComStopBits::two:
+        return QStringLiteral("2 Stoppbits");
+    case ComStopBits::one_and_a_half:
+        return QStringLiteral("1,5 Stoppbits");
+    }
+    return QStringLiteral("Stoppbits %1").arg(code);
+}
+
+// Each setting the server acknowledged with another value than asked, as "what it set
+// instead of what was asked"; empty when the line is as asked.
+QString line_difference(const ComLine& asked, const ComLineAnswer& set)
+{
+    struct Setting {
+        std::uint32_t asked;
+        std::optional<std::uint32_t> set;
+        QString (*words)(std::uint32_t);
+    };
+    const std::array<Setting, 4> settings{{
+        {asked.baud, set.baud, baud_words},
+        {asked.data_bits, set.data_bits, data_bits_words},
+        {std::uint32_t(asked.parity), set.parity, parity_words},
+        {std::uint32_t(asked.stop_bits), set.stop_bits, stop_bits_words},
+    }};
+    QStringList differences;
+    for (const Setting& setting : settings) {
+        if (setting.set && *setting.set != setting.asked)
+            differences << QStringLiteral("%1 statt %2").arg(setting.words(*setting.set), setting.words(setting.asked));
+    }
+    if (differences.isEmpty())
+        return {};
+    return QStringLiteral("Gegenstelle setzt %1").arg(differences.join(QStringLiteral(", ")));
+}
 
 ComStopBits com_stop_bits(StopBits bits)
 {
@@ -123,8 +183,14 @@ std::optional<NetworkAddress> NetworkAddress::parse(const QString& text, QString
     return NetworkAddress{scheme->protocol, url.host(), static_cast<quint16>(url.port())};
 }
 
-NetworkSerialPort::NetworkSerialPort(const QString& url)
-    : m_url(url.trimmed()), m_address(NetworkAddress::parse(m_url, m_problem))
+void NetworkSerialPort::system_lookup(const QString& host, QObject& context,
+                                      std::function<void(const QHostInfo&)> found)
+{
+    QHostInfo::lookupHost(host, &context, std::move(found));
+}
+
+NetworkSerialPort::NetworkSerialPort(const QString& url, HostLookup lookup)
+    : m_url(url.trimmed()), m_address(NetworkAddress::parse(m_url, m_problem)), m_lookup(std::move(lookup))
 {
     m_settle_timer.setSingleShot(true);
     m_settle_timer.setInterval(raw_settle_time);
@@ -135,6 +201,8 @@ NetworkSerialPort::NetworkSerialPort(const QString& url)
     m_connect_timer.setSingleShot(true);
     m_connect_timer.setInterval(connect_limit);
     QObject::connect(&m_connect_timer, &QTimer::timeout, &m_context, [this] { on_timeout(); });
+    m_attempt_timer.setSingleShot(true);
+    QObject::connect(&m_attempt_timer, &QTimer::timeout, &m_context, [this] { try_next_address(); });
     // As on a local line: a zero timer raises the receive event from the loop, never
     // from inside the socket's own signal, where a handler that waits would go deaf.
     m_receive_timer.setSingleShot(true);
@@ -201,7 +269,7 @@ void NetworkSerialPort::go_live()
     // Nothing is known of the server's buffer yet: the first discard purges it.
     m_answered = false;
     m_live = true;
-    m_open_error.clear();
+    m_open_error = m_telnet ? line_difference(com_line(m_settings), m_telnet->acknowledged()) : QString();
     m_line_cts = !m_telnet || m_telnet->cts().value_or(false);
 }
 
@@ -220,6 +288,7 @@ void NetworkSerialPort::connect_now()
         m_open_error = connecting;
     m_input.clear();
     m_settled = false;
+    m_connected = false;
     m_telnet.reset();
     if (m_address->protocol == NetworkAddress::Protocol::Rfc2217)
         m_telnet = std::make_unique<Rfc2217Client>(com_line(m_settings));
@@ -230,7 +299,34 @@ void NetworkSerialPort::connect_now()
     QObject::connect(m_socket.get(), &QTcpSocket::errorOccurred, &m_context,
                      [this](QAbstractSocket::SocketError error) { on_error(error); });
     m_connect_timer.start();
-    m_socket->connectToHost(m_address->host, m_address->port);
+    m_lookup(m_address->host, m_context, [this, connection = ++m_connection](const QHostInfo& host) {
+        if (connection == m_connection && m_socket)
+            on_found(host);
+    });
+}
+
+void NetworkSerialPort::on_found(const QHostInfo& host)
+{
+    m_host_addresses = host.addresses();
+    m_next_address = 0;
+    if (host.error() != QHostInfo::NoError || m_host_addresses.isEmpty()) {
+        end_connection(failure(QAbstractSocket::HostNotFoundError));
+        return;
+    }
+    try_next_address();
+}
+
+void NetworkSerialPort::try_next_address()
+{
+    if (m_next_address == m_host_addresses.size()) {
+        end_connection(m_attempt_failure);
+        return;
+    }
+    // Qt waits half a minute on an address that swallows the attempt; the limit is shared.
+    m_attempt_timer.start(std::chrono::milliseconds(connect_limit) / m_host_addresses.size());
+    m_attempt_failure = timed_out;
+    m_socket->abort();
+    m_socket->connectToHost(m_host_addresses[m_next_address++], m_address->port);
 }
 
 bool NetworkSerialPort::ready() const
@@ -248,12 +344,38 @@ bool NetworkSerialPort::failure_text_pending() const { return !m_live && begins_
 
 void NetworkSerialPort::on_connected()
 {
+    m_attempt_timer.stop();
+    m_connected = true;
+    watch_for_dead_line();
     // A poll request is a few characters: each goes out at once, not after an ACK.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (m_telnet)
         send(m_telnet->greeting());
     else
         m_settle_timer.start();
+}
+
+// Without these a server gone without a word shows as connected until the kernel gives
+// up retransmitting, a quarter of an hour later, and on a quiet connection never.
+void NetworkSerialPort::watch_for_dead_line()
+{
+    m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+#ifdef Q_OS_LINUX
+    struct Option {
+        int name;
+        int value;
+    };
+    using std::chrono::seconds;
+    const std::array<Option, 4> options{{
+        {TCP_KEEPIDLE, int(seconds(keepalive_idle).count())},
+        {TCP_KEEPINTVL, int(seconds(keepalive_interval).count())},
+        {TCP_KEEPCNT, keepalive_probes},
+        {TCP_USER_TIMEOUT, int(std::chrono::milliseconds(dead_line_limit).count())},
+    }};
+    const int socket = static_cast<int>(m_socket->socketDescriptor());
+    for (const Option& option : options)
+        ::setsockopt(socket, IPPROTO_TCP, option.name, &option.value, sizeof option.value);
+#endif
 }
 
 // A server that holds back a reply's later characters until the first are acknowledged
@@ -272,15 +394,19 @@ void NetworkSerialPort::acknowledge_if_awaiting()
 #endif
 }
 
-void NetworkSerialPort::send(const QByteArray& bytes)
+bool NetworkSerialPort::send(const QByteArray& bytes)
 {
     m_flush_timer.stop();
     const QByteArray out = std::exchange(m_held_output, {}) + bytes;
-    if (out.isEmpty())
-        return;
-    const qint64 sent = send_now(out);
-    if (sent < out.size())
-        m_socket->write(out.mid(sent));
+    if (!out.isEmpty()) {
+        const qint64 sent = send_now(out);
+        if (sent < out.size())
+            m_socket->write(out.mid(sent));
+    }
+    if (m_socket->bytesToWrite() <= max_pending_output && !(m_telnet && m_telnet->output_overflowed()))
+        return true;
+    end_connection(not_reading);
+    return false;
 }
 
 // Every segment costs both ends a trip through the network stack, and the link discards
@@ -312,7 +438,9 @@ qint64 NetworkSerialPort::send_now(const QByteArray& bytes)
 void NetworkSerialPort::on_ready_read()
 {
     receive(m_socket->readAll());
-    acknowledge_if_awaiting();
+    // The connection may have ended over what came.
+    if (m_socket)
+        acknowledge_if_awaiting();
 }
 
 void NetworkSerialPort::receive(const QByteArray& bytes)
@@ -322,7 +450,12 @@ void NetworkSerialPort::receive(const QByteArray& bytes)
         return;
     }
     m_telnet->receive(bytes);
-    send(m_telnet->take_output());
+    if (m_telnet->com_port_refused()) {
+        end_connection(com_port_refused);
+        return;
+    }
+    if (!send(m_telnet->take_output()))
+        return;
     take_input(m_telnet->take_data());
     if (!m_live) {
         check_live();
@@ -352,13 +485,30 @@ void NetworkSerialPort::on_error(QAbstractSocket::SocketError error)
     // A server's last words may still wait in the socket when it reports the close.
     if (m_socket->bytesAvailable() > 0)
         on_ready_read();
-    const auto known = std::find_if(socket_failures.begin(), socket_failures.end(),
-                                    [&](const SocketFailure& f) { return f.error == error; });
+    if (!m_socket)
+        return;
     if (!m_live && begins_refusal(m_input)) {
         end_connection(server_message(m_input));
         return;
     }
-    end_connection(known == socket_failures.end() ? m_socket->errorString() : QString::fromUtf8(known->reason));
+    if (m_connected) {
+        end_connection(failure(error));
+        return;
+    }
+    // This address failed: the next one is tried from the loop, where the socket may
+    // connect again.
+    m_attempt_failure = failure(error);
+    m_attempt_timer.start(0);
+}
+
+QString NetworkSerialPort::failure(QAbstractSocket::SocketError error) const
+{
+    // The kernel gave up on a connection that stood: the server left it unanswered.
+    if (m_connected && error == QAbstractSocket::SocketTimeoutError)
+        return dead_line;
+    const auto known = std::find_if(socket_failures.begin(), socket_failures.end(),
+                                    [&](const SocketFailure& f) { return f.error == error; });
+    return known == socket_failures.end() ? m_socket->errorString() : QString::fromUtf8(known->reason);
 }
 
 void NetworkSerialPort::on_timeout() { end_connection(timed_out); }
@@ -381,6 +531,7 @@ void NetworkSerialPort::end_connection(const QString& reason)
 void NetworkSerialPort::drop_socket()
 {
     m_connect_timer.stop();
+    m_attempt_timer.stop();
     m_settle_timer.stop();
     m_flush_timer.stop();
     m_held_output.clear();

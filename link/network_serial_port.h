@@ -5,11 +5,14 @@
 #include "rfc2217_client.h"
 #include "serial_port.h"
 
+#include <QHostInfo>
+#include <QList>
 #include <QObject>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,11 +50,24 @@ struct NetworkAddress {
 // arrives before the line is ready is held back (a raw line waits a moment after
 // connecting for it); text that begins as such a message keeps the line from becoming
 // ready and becomes the reason, so it never reaches the link as a reply.
+//
+// Each address of the host gets its share of the connect limit, so a first address that
+// swallows connection attempts never hides a second that answers. A connection that
+// stands is watched by the kernel (keepalive, unacknowledged data): a server gone without
+// a word (a pulled cable, a crashed host) is a device gone within seconds, as is a
+// server that stops reading while it keeps sending. A server that sets the line otherwise
+// than asked carries it, and open_error() names the difference while it stands.
 class NetworkSerialPort : public SerialPort {
 public:
+    // Looks `host` up without blocking and calls `found` from the event loop with its
+    // addresses, in the order they are to be tried; never once `context` is gone.
+    using HostLookup =
+        std::function<void(const QString& host, QObject& context, std::function<void(const QHostInfo&)> found)>;
+    static void system_lookup(const QString& host, QObject& context, std::function<void(const QHostInfo&)> found);
+
     // `url` as the settings give it; a malformed one leaves a line that never opens and
     // names the fault as its opening error.
-    explicit NetworkSerialPort(const QString& url);
+    explicit NetworkSerialPort(const QString& url, HostLookup lookup = system_lookup);
     ~NetworkSerialPort() override;
     NetworkSerialPort(const NetworkSerialPort&) = delete;
     NetworkSerialPort& operator=(const NetworkSerialPort&) = delete;
@@ -89,10 +105,16 @@ private:
     static ComLine com_line(const LineSettings& settings);
 
     void connect_now();
+    void on_found(const QHostInfo& host);
+    // Connects to the next address of the host, or ends the connection with the last
+    // attempt's failure once every address was tried.
+    void try_next_address();
+    void watch_for_dead_line();
     void go_live();
     // Makes an open line live once its connection is ready, with a CTS event if it holds.
     void check_live();
-    void send(const QByteArray& bytes);
+    // Returns false when the server took so little that the connection was ended.
+    bool send(const QByteArray& bytes);
     // Holds a command until the loop turn ends, so that a poll written in the same turn
     // goes out with it in one segment.
     void send_with_next(const QByteArray& command);
@@ -106,6 +128,7 @@ private:
     void acknowledge_if_awaiting();
     void take_input(const QByteArray& data);
     void on_error(QAbstractSocket::SocketError error);
+    QString failure(QAbstractSocket::SocketError error) const;
     void on_timeout();
     void end_connection(const QString& reason);
     void drop_socket();
@@ -120,12 +143,21 @@ private:
     // Why the address is unusable; before m_address, which is parsed into it.
     QString m_problem;
     std::optional<NetworkAddress> m_address;
+    HostLookup m_lookup;
     std::int16_t m_port_number = 1;
     LineSettings m_settings;
     SocketHandle m_socket;
     // The telnet side of an RFC 2217 connection; none on a raw one.
     std::unique_ptr<Rfc2217Client> m_telnet;
     QTimer m_connect_timer;
+    // Counts connections, so a host lookup answering for one never starts the next.
+    std::uint64_t m_connection = 0;
+    QList<QHostAddress> m_host_addresses;
+    qsizetype m_next_address = 0;
+    // Bounds one address's attempt; restarted at zero to move on at once after a failure.
+    QTimer m_attempt_timer;
+    QString m_attempt_failure;
+    bool m_connected = false;
     QTimer m_settle_timer;
     bool m_settled = false;
     bool m_open = false;

@@ -75,9 +75,14 @@ QString ReceiverLink::line_words() const
             words += QStringLiteral(" (%1)").arg(reason);
         break;
     }
-    case LineState::Open:
+    case LineState::Open: {
         words = QStringLiteral("Verbunden seit %1").arg(m_line_state_since.toString(QStringLiteral("HH:mm")));
+        // A line may stand otherwise than asked (a network server's own setting).
+        const QString note = line_problem();
+        if (!note.isEmpty())
+            words += QStringLiteral(" (%1)").arg(note);
         break;
+    }
     }
     if (const auto since = since_last_reply()) {
         const QDateTime at = QDateTime::currentDateTime().addMSecs(

@@ -54,7 +54,8 @@ public:
     QDateTime line_state_since() const { return m_line_state_since; }
     // The line's state in the operator's words, with the time of the last reply.
     QString line_words() const;
-    // Why the line could not be opened last, in the operator's words; empty when it could.
+    // Why the line could not be opened last, or what is amiss with the line that stands,
+    // in the operator's words; empty when nothing is.
     QString line_problem() const { return m_port.open_error(); }
     // Time since the receiver last answered anything; empty before its first reply.
     std::optional<std::chrono::nanoseconds> since_last_reply() const;

@@ -221,7 +221,10 @@ void Rfc2217Client::on_request(std::uint8_t verb, std::uint8_t option)
     }
     const bool enabled =
         negotiate({m_ours, our_options, telnet::will, telnet::wont, m_wont_waiting}, option, verb == telnet::do_);
-    if (enabled && option == telnet::com_port)
+    if (option != telnet::com_port)
+        return;
+    m_com_port_refused = verb == telnet::dont;
+    if (enabled)
         send_line_settings();
 }
 
@@ -292,7 +295,17 @@ void Rfc2217Client::on_com_port_answer(std::uint8_t code, QByteArrayView value)
 
 void Rfc2217Client::send(std::uint8_t verb, std::uint8_t option)
 {
-    m_output.append(char(telnet::iac)).append(char(verb)).append(char(option));
+    const char command[] = {char(telnet::iac), char(verb), char(option)};
+    put(QByteArray(command, sizeof command));
+}
+
+void Rfc2217Client::put(const QByteArray& bytes)
+{
+    if (m_output_overflowed || m_output.size() + bytes.size() > max_pending_output) {
+        m_output_overflowed = true;
+        return;
+    }
+    m_output.append(bytes);
 }
 
 void Rfc2217Client::send_line_settings()
@@ -301,12 +314,12 @@ void Rfc2217Client::send_line_settings()
         return;
     const std::uint32_t baud = m_line.baud;
     const char network_order[] = {char(baud >> 24), char(baud >> 16), char(baud >> 8), char(baud)};
-    m_output.append(com_port_command(com::set_baudrate, QByteArrayView(network_order, 4)));
-    m_output.append(com_port_command(com::set_datasize, one_byte(m_line.data_bits)));
-    m_output.append(com_port_command(com::set_parity, one_byte(std::uint8_t(m_line.parity))));
-    m_output.append(com_port_command(com::set_stopsize, one_byte(std::uint8_t(m_line.stop_bits))));
-    m_output.append(com_port_command(com::set_control, one_byte(com::no_flow_control)));
-    m_output.append(com_port_command(com::set_modemstate_mask, one_byte(com::cts_bit)));
+    put(com_port_command(com::set_baudrate, QByteArrayView(network_order, 4)));
+    put(com_port_command(com::set_datasize, one_byte(m_line.data_bits)));
+    put(com_port_command(com::set_parity, one_byte(std::uint8_t(m_line.parity))));
+    put(com_port_command(com::set_stopsize, one_byte(std::uint8_t(m_line.stop_bits))));
+    put(com_port_command(com::set_control, one_byte(com::no_flow_control)));
+    put(com_port_command(com::set_modemstate_mask, one_byte(com::cts_bit)));
 }
 
 } // namespace zorvan

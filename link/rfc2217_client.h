@@ -11,6 +11,11 @@
 
 namespace zorvan {
 
+// What may wait to be written to a network serial server: a few hundred of the console's
+// commands. More means the server stopped reading while it kept sending, and the
+// connection is dropped rather than the console's memory grown.
+inline constexpr qsizetype max_pending_output = 4096;
+
 // Parity and stop bits in the codes the com port option puts on the wire.
 enum class ComParity : std::uint8_t { none = 1, odd = 2, even = 3, mark = 4, space = 5 };
 enum class ComStopBits : std::uint8_t { one = 1, two = 2, one_and_a_half = 3 };
@@ -40,7 +45,8 @@ struct ComLineAnswer {
 // transmission is offered both ways, so line ends pass untranslated. The line is set
 // up once, as soon as the server takes the com port option. What the client keeps
 // between calls is bounded whatever arrives: a subnegotiation is held up to
-// max_subnegotiation bytes, and data and replies wait only until the caller takes them.
+// max_subnegotiation bytes, and data and replies wait only until the caller takes them;
+// answers beyond max_pending_output are not kept, and output_overflowed() says so.
 class Rfc2217Client {
 public:
     // A longer subnegotiation is dropped whole.
@@ -65,6 +71,11 @@ public:
     QByteArray purge_input() const;
 
     bool com_port_accepted() const;
+    // The server declined the com port option: no line can be set up over this connection.
+    bool com_port_refused() const { return m_com_port_refused; }
+    // Answers were left out since the server drew more than max_pending_output of them
+    // before the caller took them; the connection is of no further use.
+    bool output_overflowed() const { return m_output_overflowed; }
     const ComLineAnswer& acknowledged() const { return m_answer; }
     // Empty until the server first reports the modem lines.
     std::optional<bool> cts() const { return m_cts; }
@@ -100,12 +111,17 @@ private:
     void on_com_port_answer(std::uint8_t code, QByteArrayView value);
     void send(std::uint8_t verb, std::uint8_t option);
     void send_line_settings();
+    // Keeps `bytes` for the caller unless that would pass max_pending_output; from the
+    // first answer left out on, none is kept.
+    void put(const QByteArray& bytes);
 
     ComLine m_line;
     ComLineAnswer m_answer;
     std::optional<bool> m_cts;
     bool m_cts_changed = false;
     bool m_line_sent = false;
+    bool m_com_port_refused = false;
+    bool m_output_overflowed = false;
 
     // Whether the server does an option (his side) and whether we do (ours).
     std::array<OptionState, 256> m_his{};

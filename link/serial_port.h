@@ -46,7 +46,8 @@ public:
 
     // Opening a line that cannot be opened leaves it closed and returns false.
     virtual bool set_open(bool open) = 0;
-    // Why the last opening failed, in the operator's words; empty when it did not.
+    // Why the last opening failed, in the operator's words; empty when it did not. A line
+    // that stands otherwise than asked may name the difference here while it is open.
     virtual QString open_error() const { return {}; }
     virtual bool is_open() const = 0;
     // False while the port is closed.

@@ -3,14 +3,25 @@
 #include "qt_event_loop.h"
 #include "receiver.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zorvan {
@@ -20,7 +31,8 @@ constexpr int wait_ms = 5000;
 
 // Telnet and com port option codes as a server puts them on the wire.
 namespace tn {
-constexpr char iac = char(255), will = char(251), do_ = char(253), sb = char(250), se = char(240);
+constexpr char iac = char(255), will = char(251), wont = char(252), do_ = char(253), dont = char(254), sb = char(250),
+               se = char(240);
 constexpr char com_port = char(44), binary = char(0), sga = char(3);
 constexpr char notify_modemstate = char(107), cts_bit = char(0x10);
 } // namespace tn
@@ -36,13 +48,23 @@ QByteArray com_answer(char code, const QByteArray& value)
 // records what the client sends.
 class ScriptedServer {
 public:
-    ScriptedServer()
+    enum class Reading { Reads, Never };
+
+    explicit ScriptedServer(Reading reading = Reading::Reads)
     {
         m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+        // A server that never reads closes its window after a few KiB.
+        if (reading == Reading::Never) {
+            const int small = 4096;
+            ::setsockopt(int(m_server.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        }
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this, reading] {
             m_client.reset(m_server.nextPendingConnection());
             ++m_connections;
-            QObject::connect(m_client.get(), &QTcpSocket::readyRead, [this] { m_received += m_client->readAll(); });
+            if (reading == Reading::Never)
+                m_client->setReadBufferSize(1);
+            else
+                QObject::connect(m_client.get(), &QTcpSocket::readyRead, [this] { m_received += m_client->readAll(); });
             if (m_greeting)
                 m_greeting();
         });
@@ -57,6 +79,27 @@ public:
         m_client->flush();
     }
     void hang_up() { m_client->disconnectFromHost(); }
+    // Sends `bytes` unless a good deal still waits to go out.
+    void keep_sending(const QByteArray& bytes)
+    {
+        if (m_client && m_client->bytesToWrite() < 1024 * 1024)
+            m_client->write(bytes);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    // The client's end of the connection, as the kernel numbers it in this process.
+    int client_descriptor() const
+    {
+        const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files);
+        for (const QString& name : fds) {
+            sockaddr_in local{};
+            socklen_t length = sizeof local;
+            const int fd = name.toInt();
+            if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 && local.sin_family == AF_INET
+                && ntohs(local.sin_port) == m_client->peerPort())
+                return fd;
+        }
+        return -1;
+    }
     int connections() const { return m_connections; }
     QByteArray& received() { return m_received; }
 
@@ -403,6 +446,243 @@ TEST(NetworkSerialPortTest, LinkWaitsForARefusedLineNamingTheReason)
     // The retries once a second never show the line open.
     QTest::qWait(1500);
     EXPECT_EQ(link.line_state(), LineState::Waiting);
+}
+
+int tcp_option(int fd, int level, int name)
+{
+    int value = -1;
+    socklen_t length = sizeof value;
+    ::getsockopt(fd, level, name, &value, &length);
+    return value;
+}
+
+// A pulled cable or a crashed host sends nothing, not even a reset: the kernel must be
+// told to give up on such a connection within seconds, quiet or not.
+TEST(NetworkSerialPortTest, KernelWatchesTheConnectionForADeadServer)
+{
+    for (const char* scheme : {"socket", "rfc2217"}) {
+        SCOPED_TRACE(scheme);
+        ScriptedServer server;
+        serve_com_port(server);
+        NetworkSerialPort port(server.url(scheme));
+        open_live(server, port);
+        const int fd = server.client_descriptor();
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(tcp_option(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
+        const int quiet_limit_s = tcp_option(fd, IPPROTO_TCP, TCP_KEEPIDLE)
+                                + tcp_option(fd, IPPROTO_TCP, TCP_KEEPCNT) * tcp_option(fd, IPPROTO_TCP, TCP_KEEPINTVL);
+        EXPECT_GT(quiet_limit_s, 0);
+        EXPECT_LE(quiet_limit_s, 10);
+        const int unacknowledged_limit_ms = tcp_option(fd, IPPROTO_TCP, TCP_USER_TIMEOUT);
+        EXPECT_GT(unacknowledged_limit_ms, 0);
+        EXPECT_LE(unacknowledged_limit_ms, 10'000);
+    }
+}
+
+// The kernel gives up on data the server leaves unacknowledged (here a server whose
+// window stays shut; the limit shortened so the test need not wait it out): the line is
+// a device gone, with the reason, and comes back once the server does.
+TEST(NetworkSerialPortTest, ConnectionTheKernelGaveUpOnIsADeviceGoneWithTheReason)
+{
+    ScriptedServer server(ScriptedServer::Reading::Never);
+    NetworkSerialPort port(server.url("socket"));
+    Events events(port);
+    port.set_open(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port.cts(); }, wait_ms));
+    const int fd = server.client_descriptor();
+    ASSERT_GE(fd, 0);
+    const int half_a_second = 500;
+    ASSERT_EQ(::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &half_a_second, sizeof half_a_second), 0);
+
+    // Written until the kernel holds data the server does not take, not only data on its way.
+    const auto stuck = [fd] {
+        int bytes = 0;
+        ::ioctl(fd, TIOCOUTQ, &bytes);
+        return bytes > 0;
+    };
+    bool stalled = false;
+    for (int chunk = 0; chunk < 1000 && !stalled; ++chunk) {
+        port.write(QByteArray(1024, 'x'));
+        QTest::qWait(10);
+        stalled = stuck() && (QTest::qWait(100), stuck());
+    }
+    ASSERT_TRUE(stalled);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !port.is_open(); }, wait_ms));
+    EXPECT_EQ(port.open_error(), QStringLiteral("Gegenstelle antwortet nicht mehr"));
+    QTest::qWait(50);
+    EXPECT_EQ(events.count(SerialEvent::CtsChanged), 2);
+    ASSERT_TRUE(open_within(port));
+    EXPECT_EQ(server.connections(), 2);
+}
+
+// A server may change its mind about an option, and each change is answered; one that
+// does so without end and never reads what it is answered is dropped once a few KiB of
+// answers wait, before the console's memory grows.
+TEST(NetworkSerialPortTest, ServerThatTogglesAnOptionAndNeverReadsIsDropped)
+{
+    ScriptedServer server(ScriptedServer::Reading::Never);
+    QByteArray toggles;
+    while (toggles.size() < 256 * 1024)
+        toggles += bytes({tn::iac, tn::wont, tn::binary, tn::iac, tn::will, tn::binary});
+    server.on_connect([&] { server.send(bytes({tn::iac, tn::will, tn::binary})); });
+    NetworkSerialPort port(server.url("rfc2217"));
+    Events events(port);
+    port.set_open(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connections() == 1; }, wait_ms));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            server.keep_sending(toggles);
+            return !port.is_open();
+        },
+        2 * wait_ms));
+    EXPECT_EQ(port.open_error(), QStringLiteral("Gegenstelle nimmt nichts mehr an"));
+}
+
+// Stands in for the resolver: the host has these addresses, in this order.
+NetworkSerialPort::HostLookup host_with(const QList<QHostAddress>& addresses)
+{
+    return [addresses](const QString&, QObject& context, std::function<void(const QHostInfo&)> found) {
+        QMetaObject::invokeMethod(
+            &context,
+            [addresses, found] {
+                QHostInfo host;
+                host.setAddresses(addresses);
+                found(host);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+// A listening socket whose queue is full: the kernel drops every further attempt
+// without a word, as a firewall does.
+class SilentAddress {
+public:
+    SilentAddress(const char* address, quint16 port)
+    {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(port);
+        ::inet_pton(AF_INET, address, &at.sin_addr);
+        const auto* where = reinterpret_cast<const sockaddr*>(&at);
+        m_bound = ::bind(m_listener, where, sizeof at) == 0 && ::listen(m_listener, 0) == 0
+               && ::connect(m_filler, where, sizeof at) == 0;
+    }
+    ~SilentAddress()
+    {
+        ::close(m_filler);
+        ::close(m_listener);
+    }
+    SilentAddress(const SilentAddress&) = delete;
+    SilentAddress& operator=(const SilentAddress&) = delete;
+    bool bound() const { return m_bound; }
+
+private:
+    int m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    int m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
+    bool m_bound = false;
+};
+
+TEST(NetworkSerialPortTest, EveryAddressOfTheHostIsTriedWithinTheConnectLimit)
+{
+    struct Case {
+        const char* name;
+        const char* first_address;
+        bool first_silent;
+    };
+    const Case cases[] = {
+        {"first address swallows the attempt", "127.0.0.2", true},
+        {"first address refuses", "127.0.0.3", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server;
+        std::optional<SilentAddress> silent;
+        if (c.first_silent) {
+            silent.emplace(c.first_address, server.port());
+            ASSERT_TRUE(silent->bound());
+        }
+        NetworkSerialPort port(QStringLiteral("socket://receiver.example:%1").arg(server.port()),
+                               host_with({QHostAddress(QLatin1String(c.first_address)), QHostAddress::LocalHost}));
+        QElapsedTimer clock;
+        clock.start();
+        port.set_open(true);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return port.cts(); }, 2 * wait_ms)) << qPrintable(port.open_error());
+        EXPECT_LT(clock.elapsed(), wait_ms);
+        EXPECT_EQ(server.connections(), 1);
+    }
+}
+
+TEST(NetworkSerialPortTest, HostWithoutAnyAddressIsNamedSo)
+{
+    NetworkSerialPort port(QStringLiteral("socket://receiver.example:2001"), host_with({}));
+    port.set_open(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !port.is_open(); }, wait_ms));
+    EXPECT_EQ(port.open_error(), QStringLiteral("Name unbekannt"));
+}
+
+TEST(NetworkSerialPortTest, ServerRefusingTheComPortOptionIsNamedAtOnce)
+{
+    ScriptedServer server;
+    server.on_connect([&] { server.send(bytes({tn::iac, tn::will, tn::binary, tn::iac, tn::dont, tn::com_port})); });
+    NetworkSerialPort port(server.url("rfc2217"));
+    port.set_open(true);
+    // Well before the connect limit, which would only say that time ran out.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !port.is_open(); }, 2000));
+    EXPECT_EQ(port.open_error(), QStringLiteral("Gegenstelle lehnt die COM-Port-Option ab"));
+}
+
+// The line stands with what the server set, and says what differs from what was asked.
+TEST(NetworkSerialPortTest, ServerSettingTheLineOtherwiseIsNamedWhileTheLineStands)
+{
+    struct Case {
+        const char* name;
+        QByteArray answers;
+        const char* named;
+    };
+    const QByteArray baud_2400 = com_answer(1, QByteArray("\x00\x00\x09\x60", 4));
+    const Case cases[] = {
+        {"as asked", baud_2400 + com_answer(2, "\x07") + com_answer(3, "\x03") + com_answer(4, "\x02"), ""},
+        {"one stop bit for two", baud_2400 + com_answer(2, "\x07") + com_answer(3, "\x03") + com_answer(4, "\x01"),
+         "Gegenstelle setzt 1 Stoppbit statt 2 Stoppbits"},
+        {"another speed", com_answer(1, QByteArray("\x00\x00\x25\x80", 4)) + com_answer(2, "\x07")
+                              + com_answer(3, "\x03") + com_answer(4, "\x02"),
+         "Gegenstelle setzt 9600 Baud statt 2400 Baud"},
+        {"eight bits without parity", baud_2400 + com_answer(2, "\x08") + com_answer(3, "\x01") + com_answer(4, "\x02"),
+         "Gegenstelle setzt 8 Datenbits statt 7 Datenbits, Parität n statt Parität e"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server;
+        serve_com_port(server);
+        NetworkSerialPort port(server.url("rfc2217"));
+        port.set_cts_required(false);
+        ASSERT_TRUE(port.set_settings(QStringLiteral("2400,e,7,2")));
+        port.set_open(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.connections() == 1; }, wait_ms));
+        server.send(c.answers);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return port.cts(); }, wait_ms));
+        EXPECT_EQ(port.open_error(), QString::fromUtf8(c.named));
+    }
+}
+
+// The operator sees it beside the line's state.
+TEST(NetworkSerialPortTest, LinkShowsTheServersOtherSettingBesideTheOpenLine)
+{
+    ScriptedServer server;
+    serve_com_port(server);
+    QtEventLoop loop;
+    NetworkSerialPort port(server.url("rfc2217"));
+    port.set_cts_required(false);
+    Receiver receiver(port, loop);
+    const ReceiverLink& link = receiver.link();
+    receiver.control().switch_port();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connections() == 1; }, wait_ms));
+    server.send(com_answer(1, QByteArray("\x00\x00\x09\x60", 4)) + com_answer(2, "\x07") + com_answer(3, "\x03")
+                + com_answer(4, "\x01"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return link.line_state() == LineState::Open && port.cts(); }, wait_ms));
+    EXPECT_TRUE(link.line_words().contains(QStringLiteral("Gegenstelle setzt 1 Stoppbit statt 2 Stoppbits")))
+        << qPrintable(link.line_words());
 }
 
 } // namespace

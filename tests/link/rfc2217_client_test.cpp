@@ -344,5 +344,57 @@ TEST(Rfc2217Client, AnswersAFloodOfRequestsWithAFewBytes)
     EXPECT_EQ(hex(client.take_data()), "");
 }
 
+// The server may change its mind, and each change is answered; only a server that
+// draws answers faster than they are taken is cut off, and the client says so.
+TEST(Rfc2217Client, KeepsAtMostAFewKiBOfAnswersToAServerTogglingAnOption)
+{
+    const QByteArray toggle = request(wont, binary) + request(will, binary);
+    struct Case {
+        const char* name;
+        int toggles;
+        bool overflowed;
+    };
+    const Case cases[] = {
+        {"a few changes of mind", 10, false},
+        {"a flood never read", 200'000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rfc2217Client client = connected_client();
+        client.receive(request(will, binary));
+        client.take_output();
+        for (int i = 0; i < c.toggles; ++i)
+            client.receive(toggle);
+        const QByteArray output = client.take_output();
+        EXPECT_LE(output.size(), max_pending_output);
+        EXPECT_EQ(client.output_overflowed(), c.overflowed);
+        if (!c.overflowed) {
+            EXPECT_EQ(output, toggle.repeated(c.toggles).replace(char(wont), char(dont)).replace(char(will), char(do_)));
+        }
+    }
+}
+
+TEST(Rfc2217Client, KnowsWhenTheServerRefusesTheComPortOption)
+{
+    struct Case {
+        const char* name;
+        QByteArray from_server;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"refused", request(dont, com_port), true},
+        {"taken", request(do_, com_port), false},
+        {"taken, then withdrawn", request(do_, com_port) + request(dont, com_port), true},
+        {"refused, then taken", request(dont, com_port) + request(do_, com_port), false},
+        {"other options refused", request(dont, binary) + request(dont, sga), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rfc2217Client client = greeted_client();
+        client.receive(c.from_server);
+        EXPECT_EQ(client.com_port_refused(), c.refused);
+    }
+}
+
 } // namespace
 } // namespace zorvan
