@@ -518,24 +518,56 @@ TEST(NetworkSerialPortTest, ConnectionTheKernelGaveUpOnIsADeviceGoneWithTheReaso
 
 // A server may change its mind about an option, and each change is answered; one that
 // does so without end and never reads what it is answered is dropped once a few KiB of
-// answers wait, before the console's memory grows.
+// answers wait, before the console's memory grows: whether one read draws them all, or
+// they pile up read by read behind the kernel's buffer (made small here to fill fast).
 TEST(NetworkSerialPortTest, ServerThatTogglesAnOptionAndNeverReadsIsDropped)
 {
+    const QByteArray toggle = bytes({tn::iac, tn::wont, tn::binary, tn::iac, tn::will, tn::binary});
+    struct Case {
+        const char* name;
+        int toggles_a_turn;
+    };
+    const Case cases[] = {
+        {"a burst", 40'000},
+        {"a steady stream", 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server(ScriptedServer::Reading::Never);
+        serve_com_port(server);
+        NetworkSerialPort port(server.url("rfc2217"));
+        // A live line, which no connect limit ends.
+        open_live(server, port);
+        const int small = 4096;
+        ASSERT_EQ(::setsockopt(server.client_descriptor(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+        const QByteArray toggles = toggle.repeated(c.toggles_a_turn);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                server.keep_sending(toggles);
+                return !port.is_open();
+            },
+            2 * wait_ms));
+        EXPECT_EQ(port.open_error(), QStringLiteral("Gegenstelle nimmt nichts mehr an"));
+    }
+}
+
+// What the console writes itself is bounded as well: a server that stops reading is
+// dropped once a few KiB wait behind the kernel's buffer (made small here to fill fast),
+// long before the kernel would give up on it.
+TEST(NetworkSerialPortTest, ServerThatStopsReadingIsDroppedOnceAFewKiBWait)
+{
     ScriptedServer server(ScriptedServer::Reading::Never);
-    QByteArray toggles;
-    while (toggles.size() < 256 * 1024)
-        toggles += bytes({tn::iac, tn::wont, tn::binary, tn::iac, tn::will, tn::binary});
-    server.on_connect([&] { server.send(bytes({tn::iac, tn::will, tn::binary})); });
-    NetworkSerialPort port(server.url("rfc2217"));
-    Events events(port);
+    NetworkSerialPort port(server.url("socket"));
     port.set_open(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connections() == 1; }, wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port.cts(); }, wait_ms));
+    const int small = 4096;
+    ASSERT_EQ(::setsockopt(server.client_descriptor(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            server.keep_sending(toggles);
+            port.write(QByteArray(256, 'x'));
             return !port.is_open();
         },
-        2 * wait_ms));
+        wait_ms));
     EXPECT_EQ(port.open_error(), QStringLiteral("Gegenstelle nimmt nichts mehr an"));
 }
 

@@ -140,5 +140,23 @@ TEST_F(Ser2netLineTest, RawLinePollsCommandsAndReconnects)
     polls_commands_and_reconnects("socket", QStringLiteral("tcp"));
 }
 
+// A ser2net port served as plain telnet, without the com port option: the console says
+// so while it waits, instead of running out of time on every attempt.
+TEST_F(Ser2netLineTest, ComPortLineOnAPortWithoutTheOptionNamesTheRefusal)
+{
+    Ser2net server(QStringLiteral("telnet,tcp"), pty.device_path());
+    ASSERT_TRUE(server.start());
+    NetworkSerialPort port(QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.port()));
+    Receiver console(port, loop);
+    console.control().switch_port();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return console.link().line_state() == LineState::Waiting
+                && console.link().line_words().contains(QStringLiteral("lehnt die COM-Port-Option ab"));
+        },
+        wait_ms))
+        << qPrintable(console.link().line_words());
+}
+
 } // namespace
 } // namespace zorvan
