@@ -249,6 +249,8 @@ bool NetworkSerialPort::set_open(bool open_it)
         connect_now();
         if (m_retrying)
             return false;
+        // Open while it connects: this opening did not fail, whatever an earlier one did.
+        m_open_error.clear();
         m_open = true;
         ++m_opening;
         return true;

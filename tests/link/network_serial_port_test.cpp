@@ -698,7 +698,7 @@ TEST(NetworkSerialPortTest, ServerSettingTheLineOtherwiseIsNamedWhileTheLineStan
     }
 }
 
-// The operator sees it beside the line's state.
+// The operator sees it beside the line's state; nothing stands there while the line connects.
 TEST(NetworkSerialPortTest, LinkShowsTheServersOtherSettingBesideTheOpenLine)
 {
     ScriptedServer server;
@@ -710,6 +710,8 @@ TEST(NetworkSerialPortTest, LinkShowsTheServersOtherSettingBesideTheOpenLine)
     const ReceiverLink& link = receiver.link();
     receiver.control().switch_port();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.connections() == 1; }, wait_ms));
+    EXPECT_EQ(link.line_state(), LineState::Open);
+    EXPECT_FALSE(link.line_words().contains(u'(')) << "nothing amiss while it connects: " << qPrintable(link.line_words());
     server.send(com_answer(1, QByteArray("\x00\x00\x09\x60", 4)) + com_answer(2, "\x07") + com_answer(3, "\x03")
                 + com_answer(4, "\x01"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return link.line_state() == LineState::Open && port.cts(); }, wait_ms));
