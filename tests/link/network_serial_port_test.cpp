@@ -479,6 +479,28 @@ TEST(NetworkSerialPortTest, KernelWatchesTheConnectionForADeadServer)
     }
 }
 
+// A receiver silent behind a live server is no dead line: the server's end answers the
+// probes (here sent every second, so the test need not wait out the real pause), and
+// the link's watchdog, as on a local port, is what deals with the silence.
+TEST(NetworkSerialPortTest, QuietServerThatIsStillThereKeepsTheLine)
+{
+    ScriptedServer server;
+    NetworkSerialPort port(server.url("socket"));
+    Events events(port);
+    port.set_open(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port.cts(); }, wait_ms));
+    const int fd = server.client_descriptor();
+    ASSERT_GE(fd, 0);
+    for (const int option : {TCP_KEEPIDLE, TCP_KEEPINTVL, TCP_KEEPCNT}) {
+        const int one = 1;
+        ASSERT_EQ(::setsockopt(fd, IPPROTO_TCP, option, &one, sizeof one), 0);
+    }
+    QTest::qWait(3500);
+    EXPECT_TRUE(port.cts());
+    EXPECT_EQ(events.count(SerialEvent::CtsChanged), 1);
+    EXPECT_EQ(server.connections(), 1);
+}
+
 // The kernel gives up on data the server leaves unacknowledged (here a server whose
 // window stays shut; the limit shortened so the test need not wait it out): the line is
 // a device gone, with the reason, and comes back once the server does.
