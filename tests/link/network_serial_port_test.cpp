@@ -117,6 +117,13 @@ bool open_within(NetworkSerialPort& port, int ms = wait_ms)
     return QTest::qWaitFor([&] { return port.set_open(true); }, ms);
 }
 
+// Opens a line whose server needs no settings and waits until it carries data.
+bool goes_live(NetworkSerialPort& port)
+{
+    port.set_open(true);
+    return QTest::qWaitFor([&] { return port.cts(); }, wait_ms);
+}
+
 struct Events {
     explicit Events(SerialPort& port)
     {
@@ -228,8 +235,7 @@ TEST(NetworkSerialPortTest, ServerHangingUpClosesTheLineOnceAndItOpensAgain)
     ScriptedServer server;
     NetworkSerialPort port(server.url("socket"));
     Events events(port);
-    port.set_open(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return port.cts(); }, wait_ms));
+    ASSERT_TRUE(goes_live(port));
     server.hang_up();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !port.is_open(); }, wait_ms));
     QTest::qWait(50);
@@ -487,8 +493,7 @@ TEST(NetworkSerialPortTest, QuietServerThatIsStillThereKeepsTheLine)
     ScriptedServer server;
     NetworkSerialPort port(server.url("socket"));
     Events events(port);
-    port.set_open(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return port.cts(); }, wait_ms));
+    ASSERT_TRUE(goes_live(port));
     const int fd = server.client_descriptor();
     ASSERT_GE(fd, 0);
     for (const int option : {TCP_KEEPIDLE, TCP_KEEPINTVL, TCP_KEEPCNT}) {
@@ -509,8 +514,7 @@ TEST(NetworkSerialPortTest, ConnectionTheKernelGaveUpOnIsADeviceGoneWithTheReaso
     ScriptedServer server(ScriptedServer::Reading::Never);
     NetworkSerialPort port(server.url("socket"));
     Events events(port);
-    port.set_open(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return port.cts(); }, wait_ms));
+    ASSERT_TRUE(goes_live(port));
     const int fd = server.client_descriptor();
     ASSERT_GE(fd, 0);
     const int half_a_second = 500;
@@ -580,8 +584,7 @@ TEST(NetworkSerialPortTest, ServerThatStopsReadingIsDroppedOnceAFewKiBWait)
 {
     ScriptedServer server(ScriptedServer::Reading::Never);
     NetworkSerialPort port(server.url("socket"));
-    port.set_open(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return port.cts(); }, wait_ms));
+    ASSERT_TRUE(goes_live(port));
     const int small = 4096;
     ASSERT_EQ(::setsockopt(server.client_descriptor(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
     EXPECT_TRUE(QTest::qWaitFor(
