@@ -206,8 +206,8 @@ void Scan::judge()
     result.pass = m_pass;
     result.frequency_hz = m_frame && m_frame->frequency_hz ? *m_frame->frequency_hz : channel.frequency_hz;
     if (m_frame) {
-        result.mode_digit = m_frame->mode_digit;
-        result.bandwidth_digit = m_frame->bandwidth_digit;
+        result.mode = key_digit(m_frame->mode_digit);
+        result.bandwidth = key_digit(m_frame->bandwidth_digit);
     }
     result.level = m_strongest;
     result.busy = m_strongest >= m_settings.threshold;

@@ -253,7 +253,7 @@ TEST_F(ScanTest, MeasuringNeverStopsAndReadsEveryChannelOncePerPass)
         EXPECT_EQ(readings[i].frequency_hz, channels[i % channels.size()].frequency_hz);
         EXPECT_EQ(readings[i].busy, busy[i % channels.size()]) << readings[i].level;
     }
-    EXPECT_EQ(readings.front().mode_digit, QStringLiteral("1"));
+    EXPECT_EQ(readings.front().mode, '1');
     EXPECT_GT(readings.back().utc, readings.front().utc);
     EXPECT_GT(scan.channels_per_minute(), 60.0);
 }
@@ -280,8 +280,8 @@ TEST_F(ScanTest, ListScanSendsEachStationsOwnCommandInOrder)
     EXPECT_EQ(sim.receiver.mode(), u'5');
     EXPECT_EQ(sim.receiver.bandwidth(), u'2');
     ASSERT_EQ(readings.size(), 3U);
-    EXPECT_EQ(readings[1].mode_digit, QStringLiteral("1"));
-    EXPECT_EQ(readings[1].bandwidth_digit, QStringLiteral("6"));
+    EXPECT_EQ(readings[1].mode, '1');
+    EXPECT_EQ(readings[1].bandwidth, '6');
 }
 
 TEST_F(ScanTest, AnotherClientsRequestStopsItAndTheReceiverStaysWhereThatPutIt)
