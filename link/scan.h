@@ -25,10 +25,11 @@ class ReceiverControl;
 // what the line costs.
 //
 // A channel is judged once its dwell has passed since its status frame and at least two
-// level readings have come after that frame; a frame at another frequency (to 10 Hz) is
-// not its frame: the channel is tuned again, and skipped with a message when the
-// receiver still does not go there; its level is the strongest of them, and it
-// is busy at or above the threshold. Then the next channel is queued at once.
+// level readings have come after that frame; its level is the strongest of them, and it
+// is busy at or above the threshold. Then the next channel is queued at once. Only a
+// frame at the channel's frequency (to 10 Hz) is its frame: after one from elsewhere the
+// channel is tuned again, and skipped with a message when the receiver still does not
+// go there.
 //
 // On a busy channel "anhalten" stops until resume(); "halten" stays for the hold time,
 // or less when the signal is gone: the level read below the threshold for a whole
