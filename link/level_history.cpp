@@ -15,6 +15,10 @@ qint32 frequency_10hz(std::optional<qint64> frequency_hz)
     return tens <= std::numeric_limits<qint32>::max() ? static_cast<qint32>(tens) : -1;
 }
 
+char key_digit(const QString& digit) { return digit.isEmpty() ? char{0} : digit.front().toLatin1(); }
+
+QString key_digit_text(char digit) { return digit == 0 ? QString() : QString(QLatin1Char(digit)); }
+
 QString frequency_khz_text(qint32 frequency_10hz, QChar separator)
 {
     if (frequency_10hz < 0)

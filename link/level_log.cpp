@@ -12,9 +12,8 @@ QByteArray level_csv_header() { return QByteArrayLiteral("utc,frequency_khz,mode
 QByteArray level_csv_line(const LevelReading& reading)
 {
     const QString time = QDateTime::fromMSecsSinceEpoch(reading.utc_ms, Qt::UTC).toString(Qt::ISODateWithMs);
-    auto digit = [](char c) { return c == 0 ? QString() : QString(QLatin1Char(c)); };
     return QStringLiteral("%1,%2,%3,%4,%5\n")
-        .arg(time, frequency_khz_text(reading.frequency_10hz, u'.'), digit(reading.mode), digit(reading.bandwidth),
+        .arg(time, frequency_khz_text(reading.frequency_10hz, u'.'), key_digit_text(reading.mode), key_digit_text(reading.bandwidth),
              QString::number(reading.level))
         .toUtf8();
 }

@@ -8,12 +8,6 @@
 
 namespace zorvan {
 
-namespace {
-
-char digit_of(const QString& digit) { return digit.isEmpty() ? char{0} : digit.front().toLatin1(); }
-
-} // namespace
-
 LevelRecorder::LevelRecorder(const ReceiverLink& link, LevelHistory& history, UtcClock clock)
     : m_link(link), m_history(history), m_clock(std::move(clock))
 {
@@ -25,8 +19,8 @@ void LevelRecorder::record(double level)
     LevelReading reading{m_clock(), static_cast<float>(level)};
     if (const auto& frame = m_link.last_frame()) {
         reading.frequency_10hz = frequency_10hz(frame->frequency_hz);
-        reading.mode = digit_of(frame->mode_digit);
-        reading.bandwidth = digit_of(frame->bandwidth_digit);
+        reading.mode = key_digit(frame->mode_digit);
+        reading.bandwidth = key_digit(frame->bandwidth_digit);
     }
     m_history.add(reading);
     if (m_log)

@@ -18,9 +18,18 @@ constexpr auto signal_gone_after = 1s;
 constexpr int level_readings_to_judge = 2;
 // The request "e" and its three-character reply.
 constexpr int characters_per_reading = 4;
+// A channel whose tuning the receiver has not taken after this many more tries is skipped.
+constexpr int most_retunings = 2;
 
 // The kHz text the panel sends, at the receiver's 10 Hz resolution: "7055,00".
 QString khz_text(qint64 frequency_hz) { return frequency_khz_text(frequency_10hz(frequency_hz), u','); }
+
+// The receiver reports where it is: "7005,00 kHz", or that it reports no frequency.
+QString reported_where(const StatusFrame& frame)
+{
+    return frame.frequency_hz ? QStringLiteral("meldet %1 kHz").arg(khz_text(*frame.frequency_hz))
+                              : QStringLiteral("meldet keine Frequenz");
+}
 
 QString command_of(const ScanChannel& channel)
 {
@@ -111,13 +120,16 @@ void Scan::set_state(State state)
 void Scan::tune_current()
 {
     m_step_started = now();
+    m_retunings = 0;
     queue_tuning();
     emit channel_started(m_index);
 }
 
+const ScanChannel& Scan::current() const { return m_channels[static_cast<std::size_t>(m_index)]; }
+
 void Scan::queue_tuning()
 {
-    const ScanChannel& channel = m_channels[static_cast<std::size_t>(m_index)];
+    const ScanChannel& channel = current();
     m_phase = Phase::Queued;
     m_command = command_of(channel);
     m_queuing_own = true;
@@ -142,11 +154,29 @@ void Scan::on_status(const StatusFrame& frame)
     }
     if (m_state != State::Running || m_phase != Phase::AwaitingFrame)
         return;
+    if (frequency_10hz(frame.frequency_hz) != frequency_10hz(current().frequency_hz)) {
+        retune(frame);
+        return;
+    }
     m_phase = Phase::Dwelling;
     m_frame = frame;
     m_frame_at = now();
     m_readings = 0;
     m_strongest = 0.0;
+}
+
+// A frame from elsewhere: the channel's command was lost on the way, and the watchdog's
+// status request was answered with where the receiver still is. Judging the channel on
+// it would judge another one.
+void Scan::retune(const StatusFrame& frame)
+{
+    if (++m_retunings <= most_retunings) {
+        queue_tuning();
+        return;
+    }
+    emit message(QStringLiteral("%1 kHz übersprungen: der Empfänger %2")
+                     .arg(khz_text(current().frequency_hz), reported_where(frame)));
+    next_channel();
 }
 
 void Scan::on_level(double level)
@@ -170,14 +200,14 @@ void Scan::judge()
     m_phase = Phase::Judged;
     ++m_steps;
     m_step_time += now() - m_step_started;
-    const ScanChannel& channel = m_channels[static_cast<std::size_t>(m_index)];
+    const ScanChannel& channel = current();
     ScanReading result;
     result.index = m_index;
     result.pass = m_pass;
     result.frequency_hz = m_frame && m_frame->frequency_hz ? *m_frame->frequency_hz : channel.frequency_hz;
     if (m_frame) {
-        result.mode_digit = m_frame->mode_digit;
-        result.bandwidth_digit = m_frame->bandwidth_digit;
+        result.mode = key_digit(m_frame->mode_digit);
+        result.bandwidth = key_digit(m_frame->bandwidth_digit);
     }
     result.level = m_strongest;
     result.busy = m_strongest >= m_settings.threshold;
@@ -241,8 +271,10 @@ void Scan::on_line_state(LineState line)
 {
     if (line == LineState::Open || (m_state != State::Running && m_state != State::Holding))
         return;
-    // Whatever the channel had shown belongs to the line that is gone: it is heard anew.
-    m_phase = Phase::Queued;
+    // Whatever a channel not yet judged had shown belongs to the line that is gone: it is
+    // heard anew. A held channel was judged and stays judged.
+    if (m_state == State::Running)
+        m_phase = Phase::Queued;
     set_state(State::Paused);
     emit message(QStringLiteral("Leitung unterbrochen – Suchlauf wartet"));
 }
@@ -261,9 +293,14 @@ void Scan::on_line_ready()
 
 void Scan::back_on_line()
 {
-    set_state(State::Running);
+    // A hold goes on where it was, on its own clock: the receiver stayed on the channel.
+    const bool held = m_phase == Phase::Judged;
+    if (held)
+        m_below_since.reset();
+    set_state(held ? State::Holding : State::Running);
     emit message(QStringLiteral("Leitung wieder da – Suchlauf läuft weiter"));
-    tune_current();
+    if (!held)
+        tune_current();
 }
 
 void Scan::on_request_queued()

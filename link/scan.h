@@ -26,7 +26,10 @@ class ReceiverControl;
 //
 // A channel is judged once its dwell has passed since its status frame and at least two
 // level readings have come after that frame; its level is the strongest of them, and it
-// is busy at or above the threshold. Then the next channel is queued at once.
+// is busy at or above the threshold. Then the next channel is queued at once. Only a
+// frame at the channel's frequency (to 10 Hz) is its frame: after one from elsewhere the
+// channel is tuned again, and skipped with a message when the receiver still does not
+// go there.
 //
 // On a busy channel "anhalten" stops until resume(); "halten" stays for the hold time,
 // or less when the signal is gone: the level read below the threshold for a whole
@@ -35,7 +38,8 @@ class ReceiverControl;
 //
 // Any other client's request stops the scan at once and leaves the receiver where that
 // request put it. A line that leaves Open pauses the scan; once the line is back and
-// the receiver has been asked for its status, the current channel is tuned again.
+// the receiver has been asked for its status, the current channel is tuned again, or a
+// hold goes on: a channel is judged once a pass.
 class Scan : public QObject {
     Q_OBJECT
 public:
@@ -95,8 +99,10 @@ private:
     void on_line_ready();
     void on_request_queued();
 
+    const ScanChannel& current() const;
     void tune_current();
     void queue_tuning();
+    void retune(const StatusFrame& frame);
     void dwell(double level);
     void judge();
     void hold(double level);
@@ -120,6 +126,7 @@ private:
     int m_pass = 1;
     QString m_command;               // the current channel's command, as the link reports it
     bool m_queuing_own = false;      // the control's announcement is the scan's own request
+    int m_retunings = 0;             // the current channel tuned again after a frame from elsewhere
 
     std::chrono::nanoseconds m_step_started{0};
     std::optional<StatusFrame> m_frame;

@@ -41,8 +41,8 @@ struct ScanReading {
     int index = 0;           // into the scan's channels
     int pass = 1;            // counted from 1
     qint64 frequency_hz = 0;
-    QString mode_digit;      // as the receiver reported them on that channel
-    QString bandwidth_digit;
+    char mode = 0;           // the key digits the receiver reported on that channel; 0 for none
+    char bandwidth = 0;
     double level = 0.0;      // dBµV
     bool busy = false;
     QDateTime utc;

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scan_lists.h"
 
+#include "level_history.h"
 #include "schedule_table.h"
 #include "station_store.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zorvan {
@@ -56,14 +58,33 @@ std::vector<ScanChannel> schedule_channels(const ScheduleTable& schedule, const 
     return channels;
 }
 
-QString station_name(const StationStore& store, qint64 hz)
+ChannelNames::ChannelNames(const StationStore& store, const std::vector<ScanChannel>& channels)
 {
-    for (int position = 0; position < store.size(); ++position) {
-        const StationRecord record = store.record_at(position);
-        if (record.QRG && std::llround(*record.QRG * 100.0) * 10 == hz)
-            return record.Station;
-    }
-    return {};
+    std::vector<qint32> wanted;
+    wanted.reserve(channels.size());
+    for (const ScanChannel& channel : channels)
+        wanted.push_back(frequency_10hz(channel.frequency_hz));
+    std::sort(wanted.begin(), wanted.end());
+    // A file that cannot be read names nothing; the scan goes on without the names.
+    int unreadable = 0;
+    store.for_each_in_file(
+        [&](const StationRecord& record) {
+            if (!record.QRG || record.Station.isEmpty())
+                return;
+            const qint32 at = frequency_10hz(std::llround(*record.QRG * 1000.0));
+            if (std::binary_search(wanted.begin(), wanted.end(), at))
+                m_names.emplace_back(at, record.Station);
+        },
+        unreadable);
+    std::stable_sort(m_names.begin(), m_names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+QString ChannelNames::at(qint64 hz) const
+{
+    const qint32 tens = frequency_10hz(hz);
+    const auto found = std::lower_bound(m_names.begin(), m_names.end(), tens,
+                                        [](const auto& name, qint32 wanted) { return name.first < wanted; });
+    return found != m_names.end() && found->first == tens ? found->second : QString();
 }
 
 QString schedule_name(const ScheduleTable& schedule, qint64 hz, const QDateTime& utc)

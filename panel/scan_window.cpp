@@ -3,6 +3,7 @@
 
 #include "file_chooser.h"
 #include "key_table.h"
+#include "level_history.h"
 #include "prompter.h"
 #include "qrg_text.h"
 #include "receiver_control.h"
@@ -262,6 +263,7 @@ void ScanWindow::wire()
     connect(m_stop, &QPushButton::clicked, this, [this] { Stopp_Click(); });
     connect(m_resume, &QPushButton::clicked, this, [this] { Weiter_Click(); });
     connect(m_found_list, &QTableWidget::cellDoubleClicked, this, [this](int row) { Gefunden_DblClick(row); });
+    connect(m_chart, &ScanChart::channel_clicked, this, [this](int index) { Bandbelegung_Click(index); });
     connect(m_to_stations, &QPushButton::clicked, this, [this] { In_Stationsliste_Click(); });
     connect(m_save_picture, &QPushButton::clicked, this, [this] { Bild_speichern_Click(); });
     connect(m_save_csv, &QPushButton::clicked, this, [this] { CSV_speichern_Click(); });
@@ -377,6 +379,7 @@ void ScanWindow::started(double threshold)
         hz.push_back(channel.frequency_hz);
     m_chart->set_channels(hz);
     m_chart->set_threshold(threshold);
+    m_station_names = ChannelNames(m_store, m_scan.channels());
     m_found.clear();
     m_found_list->setRowCount(0);
     m_readings.clear();
@@ -437,7 +440,7 @@ QString ScanWindow::name_of(const ScanReading& reading) const
         if (!name.isEmpty())
             return name;
     }
-    if (QString listed = station_name(m_store, reading.frequency_hz); !listed.isEmpty())
+    if (QString listed = m_station_names.at(reading.frequency_hz); !listed.isEmpty())
         return listed;
     return schedule_name(m_schedule, reading.frequency_hz, reading.utc);
 }
@@ -472,19 +475,30 @@ void ScanWindow::show_found(int row)
         m_found_list->setItem(row, column, new QTableWidgetItem(texts[static_cast<std::size_t>(column)]));
 }
 
-// Tuning there is an operator's command like any other: the scan ends and the receiver
-// stays on the channel.
 void ScanWindow::Gefunden_DblClick(int row)
 {
     if (row < 0 || row >= static_cast<int>(m_found.size()))
         return;
     const ScanReading& reading = m_found[static_cast<std::size_t>(row)].strongest;
+    tune_to(reading.index, reading.frequency_hz);
+}
+
+void ScanWindow::Bandbelegung_Click(int index)
+{
+    if (index >= 0 && index < m_scan.channel_count())
+        tune_to(index, m_scan.channels()[static_cast<std::size_t>(index)].frequency_hz);
+}
+
+// Tuning there is an operator's command like any other: the scan ends and the receiver
+// stays on the channel. A station of the list is tuned with its own mode and bandwidth.
+void ScanWindow::tune_to(int index, qint64 hz)
+{
     const auto& channels = m_scan.channels();
     m_scan.stop();
-    const QString khz = khz_of(reading.frequency_hz);
+    const QString khz = khz_of(hz);
     const ScanChannel* channel =
-        reading.index < static_cast<int>(channels.size()) ? &channels[static_cast<std::size_t>(reading.index)] : nullptr;
-    if (channel && channel->station && channel->frequency_hz == reading.frequency_hz) {
+        index >= 0 && index < static_cast<int>(channels.size()) ? &channels[static_cast<std::size_t>(index)] : nullptr;
+    if (channel && channel->station && channel->frequency_hz == hz) {
         m_control.tune_station(khz, channel->mode, channel->bandwidth);
         return;
     }
@@ -500,7 +514,8 @@ void ScanWindow::In_Stationsliste_Click()
     }
     const Found& found = m_found[static_cast<std::size_t>(row)];
     const double khz = static_cast<double>(found.strongest.frequency_hz) / 1000.0;
-    const StationRecord record{found.name, khz, found.strongest.mode_digit, found.strongest.bandwidth_digit};
+    const StationRecord record{found.name, khz, key_digit_text(found.strongest.mode),
+                               key_digit_text(found.strongest.bandwidth)};
     std::vector<std::size_t> present;
     if (const StoreStatus added = m_store.append_absent({record}, present); !added) {
         m_prompter.report_error(title, added.message);

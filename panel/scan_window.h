@@ -2,6 +2,7 @@
 #pragma once
 
 #include "scan.h"
+#include "scan_lists.h"
 #include "scan_plan.h"
 #include "scan_types.h"
 #include "toggle_window.h"
@@ -75,6 +76,8 @@ private:
     void Stopp_Click();
     void Weiter_Click();
     void Gefunden_DblClick(int row);
+    void Bandbelegung_Click(int index);
+    void tune_to(int index, qint64 hz);
     void In_Stationsliste_Click();
     void Bild_speichern_Click();
     void CSV_speichern_Click();
@@ -130,6 +133,7 @@ private:
     QPushButton* m_save_picture = nullptr;
     QPushButton* m_save_csv = nullptr;
 
+    ChannelNames m_station_names;
     std::vector<Found> m_found;
     // Every reading of the scan started last, for the CSV.
     std::vector<ScanReading> m_readings;

@@ -212,13 +212,44 @@ std::optional<std::int16_t> read_date(const QString& field, QString& why)
     return static_cast<std::int16_t>(*month * 100 + *day);
 }
 
+int month_day(const QDate& date) { return date.month() * 100 + date.day(); }
+
+QDate last_sunday(int year, int month)
+{
+    const QDate last = QDate(year, month, 1).addMonths(1).addDays(-1);
+    return last.addDays(-(last.dayOfWeek() % 7));
+}
+
+// A schedule covers one season: winter from the last Sunday of October to the day before
+// the last Sunday of March, summer the rest of the year. A row with one date bound runs
+// to the edge of the season that bound lies in, so a winter row holds across the new year.
+struct Seasons {
+    int summer_first = 0; // month * 100 + day
+    int summer_last = 0;
+    int winter_first = 0;
+    int winter_last = 0;
+
+    bool in_winter(int date) const { return date >= winter_first || date <= winter_last; }
+    int first_of_season(int date) const { return in_winter(date) ? winter_first : summer_first; }
+    int last_of_season(int date) const { return in_winter(date) ? winter_last : summer_last; }
+};
+
+// The edges fall on other days each year; those of the year looked at are close enough.
+Seasons seasons_of(int year)
+{
+    const QDate summer = last_sunday(year, 3);
+    const QDate winter = last_sunday(year, 10);
+    return {month_day(summer), month_day(winter.addDays(-1)), month_day(winter), month_day(summer.addDays(-1))};
+}
+
 bool in_dates(const ScheduleEntry& entry, const QDate& date)
 {
     if (!entry.first_date && !entry.last_date)
         return true;
-    const int today = date.month() * 100 + date.day();
-    const int first = entry.first_date ? entry.first_date : 101;
-    const int last = entry.last_date ? entry.last_date : 1231;
+    const int today = month_day(date);
+    const Seasons seasons = seasons_of(date.year());
+    const int first = entry.first_date ? entry.first_date : seasons.first_of_season(entry.last_date);
+    const int last = entry.last_date ? entry.last_date : seasons.last_of_season(entry.first_date);
     // A range over the new year (a winter season, "2510" to "2903") wraps.
     if (first <= last)
         return today >= first && today <= last;
@@ -239,7 +270,7 @@ bool on_day(const ScheduleEntry& entry, const QDate& date)
 {
     return (entry.days >> (date.dayOfWeek() - 1) & 1u) && in_week(entry, date)
            && (!entry.month_day || entry.month_day == date.day())
-           && (!entry.on_date || entry.on_date == date.month() * 100 + date.day()) && in_dates(entry, date);
+           && (!entry.on_date || entry.on_date == month_day(date)) && in_dates(entry, date);
 }
 
 } // namespace

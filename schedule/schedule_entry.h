@@ -44,7 +44,8 @@ std::optional<ScheduleEntry> schedule_entry(const QStringList& fields, QString& 
 // Whether the row is on the air at `utc`. The days and dates are those of the day the
 // broadcast starts: at 00:30 on a Tuesday a Monday broadcast of 2300-0100 is still on.
 // A time that starts and stops at the same minute ("0100-0100") is on for that minute.
-// Irregular rows count as on the air in their hours; the listener sees the mark.
+// Irregular rows count as on the air in their hours; the listener sees the mark. A row
+// with only a first or only a last date runs from or to the edge of that date's season.
 bool on_air(const ScheduleEntry& entry, const QDateTime& utc);
 
 } // namespace zorvan

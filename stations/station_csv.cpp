@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "station_csv.h"
 
+#include "csv_field.h"
 #include "qrg_text.h"
 
 #include <QLocale>
 #include <QStringList>
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -150,17 +150,6 @@ bool skipped(const QString& line)
 
 bool is_header(const QString& line) { return line.trimmed().compare(header, Qt::CaseInsensitive) == 0; }
 
-// A name starting with '#' is quoted too, so it is never read back as a comment.
-QString quoted(const QString& field)
-{
-    static const QString special = QStringLiteral(";\"\n\r");
-    const bool needs_quotes =
-        field.startsWith(u'#') || std::any_of(field.begin(), field.end(), [](QChar c) { return special.contains(c); });
-    if (!needs_quotes)
-        return field;
-    return quote + QString(field).replace(quote, QStringLiteral("\"\"")) + quote;
-}
-
 // kHz as exactly as the number holds it, with at least the two decimals the grid shows.
 QString khz_text(double khz)
 {
@@ -207,8 +196,8 @@ QByteArray station_csv_header() { return QByteArray("\xEF\xBB\xBF") + header.toU
 
 QByteArray station_csv_row(const StationRecord& record)
 {
-    const QStringList fields{quoted(record.Station), record.QRG ? khz_text(*record.QRG) : QString(),
-                             quoted(record.M), quoted(record.B)};
+    const QStringList fields{csv_field(record.Station), record.QRG ? khz_text(*record.QRG) : QString(),
+                             csv_field(record.M), csv_field(record.B)};
     return fields.join(separator).toUtf8() + line_end;
 }
 

@@ -4,6 +4,7 @@
 #include "fake_file_chooser.h"
 #include "fake_prompter.h"
 #include "scan.h"
+#include "scan_chart.h"
 #include "scan_window.h"
 #include "schedule_file.h"
 #include "schedule_table.h"
@@ -21,6 +22,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace zorvan {
@@ -297,16 +299,36 @@ TEST_F(ScanWindowTest, TheOperatorsTuningStopsTheScanAndTheReceiverStaysThere)
     EXPECT_EQ(sim.receiver.mode(), u'1');
 }
 
-TEST_F(ScanWindowTest, ADoubleClickOnAFoundChannelTunesThereAndStops)
+TEST_F(ScanWindowTest, ADoubleClickOnAFoundChannelOrAClickOnItsBarTunesThereAndStops)
 {
-    ASSERT_TRUE(start_band_scan("nur messen", 0));
-    ASSERT_TRUE(run_until([&] { return found()->rowCount() == 2; }, 30s));
-    ASSERT_TRUE(run_until([&] { return scan->current_index() == 0 && scan->pass() == 2; }, 30s));
-    emit found()->cellDoubleClicked(0, 0);
-    EXPECT_TRUE(stopped());
-    advance(5s);
-    EXPECT_TRUE(stopped());
-    EXPECT_NEAR(receiver_khz(), 9420.0, 0.001);
+    struct Case {
+        const char* name;
+        std::function<void()> click;
+    };
+    const Case cases[] = {
+        {"Gefunden", [this] { emit found()->cellDoubleClicked(0, 0); }},
+        {"Bandbelegung",
+         [this] {
+             auto* chart = control<ScanChart>(QStringLiteral("Bandbelegung"));
+             const QPoint bar((chart->left_of(first_busy) + chart->right_of(first_busy)) / 2,
+                              chart->plot_area().center().y());
+             QTest::mouseClick(chart, Qt::LeftButton, {}, bar);
+         }},
+    };
+    suchlauf->show();
+    ASSERT_TRUE(open_and_reach_level_phase());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        band_scan("nur messen", 0);
+        QTest::mouseClick(button("Start"), Qt::LeftButton);
+        ASSERT_TRUE(run_until([&] { return found()->rowCount() == 2; }, 30s));
+        ASSERT_TRUE(run_until([&] { return scan->current_index() == 0 && scan->pass() == 2; }, 30s));
+        c.click();
+        EXPECT_TRUE(stopped());
+        advance(5s);
+        EXPECT_TRUE(stopped());
+        EXPECT_NEAR(receiver_khz(), 9420.0, 0.001);
+    }
 }
 
 TEST_F(ScanWindowTest, InStationslisteStoresTheChosenChannelNamedAfterTheSchedule)

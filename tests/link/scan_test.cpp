@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,28 @@ protected:
 
     std::size_t sent_count() const { return sim.line.sent().size(); }
     QByteArray sent_since(std::size_t from) const { return sim.line.sent_text().mid(static_cast<qsizetype>(from)); }
+
+    // The first `times` times `command` goes out on the wire, the receiver never gets it,
+    // as on a line that loses it; every other text reaches the receiver.
+    void lose_command(const QByteArray& command, int times)
+    {
+        sim.line.on_transmit([this, command, times, held = QByteArray(), lost = 0](char c) mutable {
+            if (held.isEmpty() && c != 'D') {
+                sim.receiver.receive(c);
+                return;
+            }
+            held += c;
+            if (!held.endsWith("C01"))
+                return;
+            if (held == command && lost < times) {
+                ++lost;
+            } else {
+                for (const char kept : std::as_const(held))
+                    sim.receiver.receive(kept);
+            }
+            held.clear();
+        });
+    }
 
     // The scan's last message, for a failure's explanation too.
     std::string last_message() const { return messages.empty() ? std::string() : messages.back().toStdString(); }
@@ -230,7 +253,7 @@ TEST_F(ScanTest, MeasuringNeverStopsAndReadsEveryChannelOncePerPass)
         EXPECT_EQ(readings[i].frequency_hz, channels[i % channels.size()].frequency_hz);
         EXPECT_EQ(readings[i].busy, busy[i % channels.size()]) << readings[i].level;
     }
-    EXPECT_EQ(readings.front().mode_digit, QStringLiteral("1"));
+    EXPECT_EQ(readings.front().mode, '1');
     EXPECT_GT(readings.back().utc, readings.front().utc);
     EXPECT_GT(scan.channels_per_minute(), 60.0);
 }
@@ -257,8 +280,8 @@ TEST_F(ScanTest, ListScanSendsEachStationsOwnCommandInOrder)
     EXPECT_EQ(sim.receiver.mode(), u'5');
     EXPECT_EQ(sim.receiver.bandwidth(), u'2');
     ASSERT_EQ(readings.size(), 3U);
-    EXPECT_EQ(readings[1].mode_digit, QStringLiteral("1"));
-    EXPECT_EQ(readings[1].bandwidth_digit, QStringLiteral("6"));
+    EXPECT_EQ(readings[1].mode, '1');
+    EXPECT_EQ(readings[1].bandwidth, '6');
 }
 
 TEST_F(ScanTest, AnotherClientsRequestStopsItAndTheReceiverStaysWhereThatPutIt)
@@ -348,6 +371,73 @@ TEST_F(ScanTest, ALostLinePausesTheScanAndItGoesOnWithTheSameChannelWhenTheLineI
     ASSERT_EQ(readings.size(), 9U);
     for (std::size_t i = 0; i < readings.size(); ++i)
         EXPECT_EQ(readings[i].index, static_cast<int>(i));
+}
+
+TEST_F(ScanTest, AHeldChannelIsJudgedOnceAndItsHoldGoesOnOverALostLine)
+{
+    open_line();
+    ScanSettings settings = settings_of(ScanAction::Hold);
+    settings.hold = 8s;
+    ASSERT_EQ(scan.start(range_khz(7005, 7015, 5), settings), QString());
+    ASSERT_TRUE(run_until([&] { return scan.state() == Scan::State::Holding; }));
+    const nanoseconds held_at = loop.now();
+    ASSERT_EQ(readings.size(), 2U);
+
+    loop.advance(1s);
+    sim.line.vanish();
+    EXPECT_EQ(scan.state(), Scan::State::Paused);
+    loop.advance(2s);
+    const std::size_t from = sent_count();
+    sim.line.reappear();
+    ASSERT_TRUE(run_until([&] { return scan.state() != Scan::State::Paused; }, 4s));
+    EXPECT_EQ(scan.state(), Scan::State::Holding);
+    EXPECT_EQ(last_message(), "Leitung wieder da – Suchlauf läuft weiter");
+
+    ASSERT_TRUE(run_until([&] { return scan.state() == Scan::State::Idle; }));
+    EXPECT_FALSE(sent_since(from).contains("D01f7010.00eC01")) << sent_since(from).toStdString();
+    ASSERT_EQ(readings.size(), 3U);
+    for (std::size_t i = 0; i < readings.size(); ++i)
+        EXPECT_EQ(readings[i].index, static_cast<int>(i));
+    ASSERT_EQ(started_times.size(), 3U);
+    EXPECT_GE(started_times.back() - held_at, settings.hold);
+    EXPECT_LT(started_times.back() - held_at, settings.hold + 100ms);
+}
+
+TEST_F(ScanTest, AChannelIsJudgedOnlyOnAFrameAtItsFrequency)
+{
+    struct Case {
+        const char* name;
+        int lost;                 // times the channel's command is lost on the way
+        int stops_on;             // the channel the scan stops on
+        const char* skip_message; // none when the channel is judged
+    };
+    // The command and the watchdog's repeat of it are lost; its status request is
+    // answered from 7005 kHz.
+    const Case cases[] = {
+        {"lost, then tuned again", 2, 1, nullptr},
+        {"never taken", 1000, 2, "7010,00 kHz übersprungen: der Empfänger meldet 7005,00 kHz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!link.is_open())
+            open_line();
+        readings.clear();
+        messages.clear();
+        lose_command("D01f7010.00eC01", c.lost);
+        ASSERT_EQ(scan.start(range_khz(7005, 7015, 5), settings_of(ScanAction::Stop)), QString());
+        ASSERT_TRUE(run_until([&] { return scan.state() == Scan::State::Stopped; }, 60s)) << last_message();
+
+        EXPECT_EQ(scan.current_index(), c.stops_on);
+        for (const ScanReading& reading : readings)
+            EXPECT_EQ(reading.frequency_hz, 7'005'000 + 5'000 * reading.index) << reading.index;
+        const bool judged = std::any_of(readings.begin(), readings.end(), [](const ScanReading& r) { return r.index == 1; });
+        EXPECT_EQ(judged, c.skip_message == nullptr);
+        if (c.skip_message) {
+            EXPECT_NE(std::find(messages.begin(), messages.end(), QString::fromUtf8(c.skip_message)), messages.end())
+                << last_message();
+        }
+        scan.stop();
+    }
 }
 
 TEST_F(ScanTest, StopQueuesNothingMoreAndResumeGoesOn)

@@ -48,13 +48,42 @@ TEST(ScanListsTest, StationsComeInTheGridsOrderWithTheirOwnModeAndBandwidth)
               (std::vector<Heard>{{9'450'000, true, "2", "6", "Nauen"},
                                   {4'625'500, true, "4", "3", "Bake"},
                                   {6'005'010, true, "3", "7", "Kall"}}));
-    EXPECT_EQ(station_name(store, 6'005'010), QStringLiteral("Kall"));
-    EXPECT_EQ(station_name(store, 6'005'000), QString()) << "10 Hz away";
     ASSERT_TRUE(store.sort(QStringLiteral("QRG DESC")).ok);
     EXPECT_EQ(heard(station_channels(store)),
               (std::vector<Heard>{{9'450'000, true, "2", "6", "Nauen"},
                                   {6'005'010, true, "3", "7", "Kall"},
                                   {4'625'500, true, "4", "3", "Bake"}}));
+}
+
+TEST(ScanListsTest, AChannelIsNamedAfterTheFirstNamedStationAtItsFrequency)
+{
+    QTemporaryDir dir;
+    StationStore store;
+    ASSERT_TRUE(store.open(dir.filePath(QStringLiteral("zorvan.mdb"))).ok);
+    ASSERT_TRUE(store.append({{QStringLiteral("Kall"), 6005.01, QStringLiteral("3"), QStringLiteral("7")},
+                              {QString(), 9450.0, QStringLiteral("2"), QStringLiteral("6")},
+                              {QStringLiteral("Nauen"), 9450.0, QStringLiteral("2"), QStringLiteral("6")},
+                              {QStringLiteral("Nauen Ost"), 9450.0, QStringLiteral("2"), QStringLiteral("6")},
+                              {QStringLiteral("Fern"), 11'955.0, QStringLiteral("2"), QStringLiteral("6")}})
+                    .ok);
+    // The grid's order does not matter: the file's does.
+    ASSERT_TRUE(store.sort(QStringLiteral("Station DESC")).ok);
+    std::vector<ScanChannel> channels;
+    for (const qint64 hz : {6'005'000, 6'005'010, 9'450'000})
+        channels.push_back(ScanChannel{hz, false, {}, {}, {}});
+    const ChannelNames names(store, channels);
+    struct Case {
+        qint64 hz;
+        const char* name;
+    };
+    const Case cases[] = {
+        {6'005'010, "Kall"},
+        {6'005'000, ""}, // 10 Hz away
+        {9'450'000, "Nauen"},
+        {11'955'000, ""}, // no channel of the scan
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(names.at(c.hz), QString::fromUtf8(c.name)) << c.hz;
 }
 
 TEST(ScanListsTest, TheScheduleGivesWhatIsOnTheAirEachFrequencyOnceRising)
