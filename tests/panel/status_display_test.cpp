@@ -6,7 +6,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
 
 namespace zorvan {
 namespace {
@@ -221,6 +223,74 @@ TEST_F(StatusDisplayTest, KeptFacesLookAsTheWidgetsPaintThem)
     QCoreApplication::processEvents();
     EXPECT_EQ(level_caption(), QStringLiteral("1"));
     EXPECT_TRUE(same_as_plain());
+}
+
+// Where each widget was asked to paint, as one rectangle (empty: not at all).
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget* target) { target->installEventFilter(this); }
+    QRect area;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            area |= static_cast<QPaintEvent*>(event)->rect();
+        return false;
+    }
+};
+
+// A reading repaints the bar's changed columns, the readout and the peak's caption, not
+// the whole bar, the frames around them or the window; and what then shows is what a
+// paint of the whole window shows.
+TEST_F(StatusDisplayTest, AReadingRepaintsOnlyThePixelsItChanges)
+{
+    for (const char* reply : {"x 4", "x20"}) {
+        level_reply(reply);
+        loop.advance(StatusDisplay::frame_interval);
+        QCoreApplication::processEvents();
+    }
+    auto* bar = get<QProgressBar>("Feldstaerke_Bar");
+    auto* peak = get<QGroupBox>("Frame2");
+    PaintedArea bar_area(bar);
+    PaintedArea readout_area(get("Feldstaerke"));
+    PaintedArea peak_area(peak);
+    PaintedArea receiver_area(get("Frame10"));
+    PaintedArea window_area(&window);
+
+    level_reply("x22"); // 44 dBµV, a new peak
+    loop.advance(StatusDisplay::frame_interval);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(peak_caption(), QStringLiteral("44 dBµV Max"));
+    EXPECT_GT(bar_area.area.width(), 0);
+    EXPECT_LT(bar_area.area.width(), bar->width() / 4) << "the columns from 40 to 44 of 126";
+    EXPECT_EQ(readout_area.area, get("Feldstaerke")->rect());
+    EXPECT_FALSE(peak_area.area.isEmpty());
+    EXPECT_FALSE(peak_area.area.intersects(get("Feldstaerke")->geometry())) << "the caption, not the frame's readout";
+    EXPECT_TRUE(receiver_area.area.isEmpty());
+    EXPECT_TRUE(window_area.area.isEmpty());
+
+    // Down again, the old peak's caption shorter than the new one's.
+    for (const char* reply : {"x 3", "x 5", "x 3"}) {
+        level_reply(reply);
+        loop.advance(StatusDisplay::frame_interval);
+        QCoreApplication::processEvents();
+    }
+    QTest::mouseClick(get("Feldstaerke"), Qt::LeftButton);
+    level_reply("x 4");
+    loop.advance(StatusDisplay::frame_interval);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(peak_caption(), QStringLiteral("00 dBµV Max"));
+    level_reply("x 5");
+    loop.advance(StatusDisplay::frame_interval);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(peak_caption(), QStringLiteral("10 dBµV Max"));
+
+    QScreen* screen = window.screen();
+    const QImage shown = screen->grabWindow(window.winId()).toImage();
+    ASSERT_FALSE(shown.isNull());
+    window.repaint();
+    EXPECT_EQ(shown, screen->grabWindow(window.winId()).toImage());
 }
 
 // A new readout text, many times a second, must not make the panel lay itself out again.
