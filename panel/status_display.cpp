@@ -136,7 +136,8 @@ void StatusDisplay::show_level_text(const QString& text)
     hold_paint(level, level.rect());
 }
 
-// The caption alone is repainted, not the frame with the readout in it.
+// A new caption repaints itself alone, not the frame with the readout in it; the first
+// one moves the frame's top line down to its middle, so it repaints the whole frame.
 void StatusDisplay::show_peak(double maximum, const QString& text)
 {
     m_peak = maximum;
@@ -144,9 +145,10 @@ void StatusDisplay::show_peak(double maximum, const QString& text)
     const QString caption = text + peak_suffix;
     if (peak.title() == caption)
         return;
+    const bool first = peak.title().isEmpty();
     const QRect before = caption_rect(peak);
     unpainted(peak, [&] { set_frame_caption(peak, caption); });
-    hold_paint(peak, before.united(caption_rect(peak)));
+    hold_paint(peak, first ? peak.rect() : before.united(caption_rect(peak)));
 }
 
 void StatusDisplay::hold_paint(QWidget& widget, const QRect& part)

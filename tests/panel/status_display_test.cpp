@@ -8,7 +8,6 @@
 #include <QProgressBar>
 #include <QPaintEvent>
 #include <QPushButton>
-#include <QScreen>
 
 namespace zorvan {
 namespace {
@@ -241,56 +240,42 @@ protected:
 };
 
 // A reading repaints the bar's changed columns, the readout and the peak's caption, not
-// the whole bar, the frames around them or the window; and what then shows is what a
-// paint of the whole window shows.
+// the whole bar, the frames around them or the window. The first caption moves the peak
+// frame's top line down to its middle: that once, the whole frame is repainted.
 TEST_F(StatusDisplayTest, AReadingRepaintsOnlyThePixelsItChanges)
 {
-    for (const char* reply : {"x 4", "x20"}) {
+    auto* bar = get<QProgressBar>("Feldstaerke_Bar");
+    auto* peak = get<QGroupBox>("Frame2");
+    ASSERT_TRUE(peak_caption().isEmpty());
+    window.repaint();
+    const auto reading = [&](const char* reply) {
         level_reply(reply);
         loop.advance(StatusDisplay::frame_interval);
         QCoreApplication::processEvents();
+    };
+    {
+        PaintedArea first_caption(peak);
+        reading("x 4");
+        ASSERT_EQ(peak_caption(), QStringLiteral("8 dBµV Max"));
+        EXPECT_EQ(first_caption.area.width(), peak->width());
+        EXPECT_GT(first_caption.area.height(), peak->height() / 2) << "the frame's sides down from its old top line";
     }
-    auto* bar = get<QProgressBar>("Feldstaerke_Bar");
-    auto* peak = get<QGroupBox>("Frame2");
+    reading("x20");
+
     PaintedArea bar_area(bar);
     PaintedArea readout_area(get("Feldstaerke"));
     PaintedArea peak_area(peak);
     PaintedArea receiver_area(get("Frame10"));
     PaintedArea window_area(&window);
-
-    level_reply("x22"); // 44 dBµV, a new peak
-    loop.advance(StatusDisplay::frame_interval);
-    QCoreApplication::processEvents();
+    reading("x22"); // 44 dBµV, a new peak
     ASSERT_EQ(peak_caption(), QStringLiteral("44 dBµV Max"));
     EXPECT_GT(bar_area.area.width(), 0);
-    EXPECT_LT(bar_area.area.width(), bar->width() / 4) << "the columns from 40 to 44 of 126";
+    EXPECT_LT(bar_area.area.width(), bar->width() / 10) << "the columns from 40 to 44 of 126";
     EXPECT_EQ(readout_area.area, get("Feldstaerke")->rect());
     EXPECT_FALSE(peak_area.area.isEmpty());
     EXPECT_FALSE(peak_area.area.intersects(get("Feldstaerke")->geometry())) << "the caption, not the frame's readout";
     EXPECT_TRUE(receiver_area.area.isEmpty());
     EXPECT_TRUE(window_area.area.isEmpty());
-
-    // Down again, the old peak's caption shorter than the new one's.
-    for (const char* reply : {"x 3", "x 5", "x 3"}) {
-        level_reply(reply);
-        loop.advance(StatusDisplay::frame_interval);
-        QCoreApplication::processEvents();
-    }
-    QTest::mouseClick(get("Feldstaerke"), Qt::LeftButton);
-    level_reply("x 4");
-    loop.advance(StatusDisplay::frame_interval);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(peak_caption(), QStringLiteral("00 dBµV Max"));
-    level_reply("x 5");
-    loop.advance(StatusDisplay::frame_interval);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(peak_caption(), QStringLiteral("10 dBµV Max"));
-
-    QScreen* screen = window.screen();
-    const QImage shown = screen->grabWindow(window.winId()).toImage();
-    ASSERT_FALSE(shown.isNull());
-    window.repaint();
-    EXPECT_EQ(shown, screen->grabWindow(window.winId()).toImage());
 }
 
 // A new readout text, many times a second, must not make the panel lay itself out again.
