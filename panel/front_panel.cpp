@@ -4,6 +4,7 @@
 #include "classic_style.h"
 #include "fonts.h"
 #include "frame_caption.h"
+#include "level_bar.h"
 #include "level_widgets.h"
 #include "logo.h"
 #include "twips.h"
@@ -497,7 +498,7 @@ FrontPanel front_panel(const Made& made)
         .status = {.frequency = made.control<QLabel>("Zorvan_Frequenz_Anzeige"),
                    .level = made.control<QLabel>("Feldstaerke"),
                    .peak = made.control<QGroupBox>("Frame2"),
-                   .bar = made.control<QProgressBar>("Feldstaerke_Bar"),
+                   .bar = dynamic_cast<LevelBar*>(made.control<QProgressBar>("Feldstaerke_Bar")),
                    .mode_keys = made.keys(mode_key_names),
                    .bandwidth_keys = made.keys(bandwidth_key_names)},
         .qrg = made.control<QLineEdit>("QRG"),

@@ -9,12 +9,13 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QTableView;
 class QWidget;
 
 namespace zorvan {
+
+class LevelBar;
 
 // The mode and bandwidth keys in the order of the receiver's digits "1" ... "8".
 inline constexpr std::array<const char*, 8> mode_key_names{
@@ -36,7 +37,7 @@ struct StatusControls {
     QLabel* frequency = nullptr; // Zorvan_Frequenz_Anzeige
     QLabel* level = nullptr;     // Feldstaerke
     QGroupBox* peak = nullptr;   // Frame2
-    QProgressBar* bar = nullptr; // Feldstaerke_Bar
+    LevelBar* bar = nullptr;     // Feldstaerke_Bar
     PanelKeys mode_keys{};
     PanelKeys bandwidth_keys{};
 };

@@ -9,8 +9,8 @@
 
 namespace zorvan {
 
-// A widget that shows a few faces over and over (the level readout, the level bar,
-// many times a second) keeps each face as its own painting made it, and shows it again
+// A widget that shows a few faces over and over (the level readout, many times a
+// second) keeps each face as its own painting made it, and shows it again
 // as a copy: the style's drawing and the text layout run once per face, not once per
 // reading. A face not kept yet is painted as usual and kept right after the paint (a
 // widget cannot render itself while it paints). Every change of what the painting

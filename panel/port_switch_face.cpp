@@ -27,7 +27,8 @@ PortSwitchFace::PortSwitchFace(QPushButton& button, const ReceiverLink& link, co
 
 void PortSwitchFace::show_line_words(const QString& words)
 {
-    const QString role = waiting() ? waiting_role() : m_description;
+    // The link's words already say that the line is waited for, and for which line.
+    const QString role = waiting() ? click_ends_waiting() : m_description;
     m_button.setAccessibleDescription(role + QStringLiteral(" – ") + words);
     // The reason may change while the switch waits (a refused connection, then a timeout).
     if (waiting())
@@ -57,17 +58,13 @@ void PortSwitchFace::show_line_state()
     m_blink->start();
 }
 
-QString PortSwitchFace::waiting_role() const
-{
-    return QStringLiteral("Warte auf %1 – Klick beendet das Warten").arg(m_link.line_name());
-}
+QString PortSwitchFace::click_ends_waiting() { return QStringLiteral("Klick beendet das Warten"); }
 
 QString PortSwitchFace::waiting_tip() const
 {
     const QString reason = m_link.line_problem();
-    if (reason.isEmpty())
-        return waiting_role();
-    return QStringLiteral("Warte auf %1 (%2) – Klick beendet das Warten").arg(m_link.line_name(), reason);
+    const QString line = reason.isEmpty() ? m_link.line_name() : QStringLiteral("%1 (%2)").arg(m_link.line_name(), reason);
+    return QStringLiteral("Warte auf %1 – %2").arg(line, click_ends_waiting());
 }
 
 void PortSwitchFace::blink()

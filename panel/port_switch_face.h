@@ -29,8 +29,9 @@ public:
 
 private:
     bool waiting() const { return m_link.line_state() == LineState::Waiting; }
-    // What a click does while the switch waits; the tip also names why the line is not there.
-    QString waiting_role() const;
+    // What a click does while the switch waits; the tip also names the line and why it is
+    // not there.
+    static QString click_ends_waiting();
     QString waiting_tip() const;
     void show_colour(SwitchColour colour);
     void show_line_state();

@@ -2,6 +2,7 @@
 #include "status_display.h"
 
 #include "frame_caption.h"
+#include "level_bar.h"
 #include "widget_colours.h"
 
 #include <QAccessible>
@@ -10,6 +11,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyleOptionGroupBox>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +35,30 @@ const QString peak_reset = QStringLiteral("00");
 QString level_text(double level)
 {
     return QString::number(level, 'g', QLocale::FloatingPointShortest);
+}
+
+// Runs a change of a widget without the repaint the widget asks for itself, so that only
+// the part that changed is repainted, and later. setUpdatesEnabled would mute the widget's
+// children as well and repaint all of them and the widget when it is enabled again.
+template <class Change>
+void unpainted(QWidget& widget, Change change)
+{
+    const bool muted = widget.testAttribute(Qt::WA_UpdatesDisabled);
+    widget.setAttribute(Qt::WA_UpdatesDisabled, true);
+    change();
+    widget.setAttribute(Qt::WA_UpdatesDisabled, muted);
+}
+
+// Where a frame draws its caption, which breaks the frame's line.
+QRect caption_rect(const QGroupBox& frame)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(&frame);
+    option.text = frame.title();
+    option.textAlignment = frame.alignment();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    return frame.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &frame);
 }
 
 } // namespace
@@ -90,41 +116,44 @@ void StatusDisplay::show_level_values(double level)
     }
 }
 
+// A progress bar would repaint at once, all of it, for a new value.
 void StatusDisplay::show_bar(int value)
 {
-    if (m_controls.bar->value() == value)
+    LevelBar& bar = *m_controls.bar;
+    const int shown = bar.value();
+    if (shown == value)
         return;
-    hold_paint(*m_controls.bar);
-    m_controls.bar->setValue(value);
+    unpainted(bar, [&] { bar.setValue(value); });
+    hold_paint(bar, bar.changed_part(shown, value));
 }
 
 void StatusDisplay::show_level_text(const QString& text)
 {
-    if (m_controls.level->text() == text)
+    QLabel& level = *m_controls.level;
+    if (level.text() == text)
         return;
-    hold_paint(*m_controls.level);
-    show_value(*m_controls.level, text);
+    unpainted(level, [&] { show_value(level, text); });
+    hold_paint(level, level.rect());
 }
 
+// A new caption repaints itself alone, not the frame with the readout in it; the first
+// one moves the frame's top line down to its middle, so it repaints the whole frame.
 void StatusDisplay::show_peak(double maximum, const QString& text)
 {
     m_peak = maximum;
+    QGroupBox& peak = *m_controls.peak;
     const QString caption = text + peak_suffix;
-    if (m_controls.peak->title() == caption)
+    if (peak.title() == caption)
         return;
-    hold_paint(*m_controls.peak);
-    set_frame_caption(*m_controls.peak, caption);
+    const bool first = peak.title().isEmpty();
+    const QRect before = caption_rect(peak);
+    unpainted(peak, [&] { set_frame_caption(peak, caption); });
+    hold_paint(peak, first ? peak.rect() : before.united(caption_rect(peak)));
 }
 
-// A widget with updates disabled skips the paint its change asks for (a progress bar's
-// would even run at once); enabling them again asks for one deferred paint, which Qt
-// merges with the other widgets' into one paint of the window.
-void StatusDisplay::hold_paint(QWidget& widget)
+void StatusDisplay::hold_paint(QWidget& widget, const QRect& part)
 {
-    if (!widget.updatesEnabled())
-        return;
-    widget.setUpdatesEnabled(false);
-    m_held.emplace_back(&widget);
+    m_held.emplace_back(&widget, part);
 }
 
 void StatusDisplay::paint_when_due()
@@ -142,9 +171,9 @@ void StatusDisplay::paint_when_due()
 
 void StatusDisplay::release_paints()
 {
-    for (const auto& widget : m_held) {
+    for (const auto& [widget, part] : m_held) {
         if (widget)
-            widget->setUpdatesEnabled(true);
+            widget->update(part);
     }
     m_held.clear();
     m_last_release = m_loop.now();

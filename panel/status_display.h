@@ -7,6 +7,7 @@
 #include "protocol.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAccessibleEvent;
@@ -26,8 +28,9 @@ namespace zorvan {
 // caption of the peak frame.
 //
 // A level reading's changes land in the widgets at once, but reach the screen together
-// in one deferred paint, at most once a frame: at the link's poll rate, painting each
-// change on its own cost more than the link itself.
+// in one deferred paint, at most once a frame, and only the few pixels that changed: at
+// the link's poll rate, painting each change on its own, or whole widgets and frames,
+// cost more than the link itself.
 class StatusDisplay {
 public:
     // The shortest time between two paints of the level widgets (about 30 a second).
@@ -56,10 +59,10 @@ private:
     // The peak hold: the maximum held, drawn as the frame's caption.
     void show_peak(double maximum, const QString& text);
     void show_bar(int value);
-    // Keeps a changed widget from painting until the changes of the reading are done.
-    void hold_paint(QWidget& widget);
-    // Lets the held widgets paint, together: now when the last paint is a frame ago,
-    // else once it is.
+    // Notes the part of a widget that a reading changed; it is repainted with the others.
+    void hold_paint(QWidget& widget, const QRect& part);
+    // Lets the held parts paint, together: now when the last paint is a frame ago, else
+    // once it is.
     void paint_when_due();
     void release_paints();
 
@@ -70,7 +73,7 @@ private:
     AccessibilityNotifier m_notify;
     EventLoop& m_loop;
     std::unique_ptr<Timer> m_frame;
-    std::vector<QPointer<QWidget>> m_held;
+    std::vector<std::pair<QPointer<QWidget>, QRect>> m_held;
     std::optional<std::chrono::nanoseconds> m_last_release;
     std::optional<double> m_peak; // none before the first reading
 };

@@ -22,6 +22,16 @@ QMargins frame_of(const QWidget& window)
 
 } // namespace
 
+QList<QRect> ToggleWindow::open_side_windows(const QWidget& main) const
+{
+    QList<QRect> open;
+    for (const auto* side : main.findChildren<ToggleWindow*>(Qt::FindDirectChildrenOnly)) {
+        if (side != this && side->isVisible())
+            open << side->frameGeometry();
+    }
+    return open;
+}
+
 ToggleWindow::ToggleWindow(Qt::Key key, QWidget* parent) : QWidget(parent, Qt::Window), m_key(key) {}
 
 void ToggleWindow::toggle()
@@ -46,7 +56,8 @@ void ToggleWindow::place_beside_main_window()
     QMargins frame = frame_of(*this);
     if (frame.isNull())
         frame = frame_of(*main);
-    const QRect placed = place_beside(main->frameGeometry(), size().grownBy(frame), main->screen()->availableGeometry());
+    const QRect placed = place_beside(main->frameGeometry(), size().grownBy(frame), main->screen()->availableGeometry(),
+                                      open_side_windows(*main));
     resize(placed.size().shrunkBy(frame));
     move(placed.topLeft());
     m_placed_at = pos();

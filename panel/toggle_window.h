@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 #include <optional>
@@ -16,7 +18,8 @@ public:
     ToggleWindow(Qt::Key key, QWidget* parent);
 
     // Shows a hidden window, hides a shown one. It opens beside the main window, wholly on
-    // that window's screen, unless the operator has moved it: then it opens where it was put.
+    // that window's screen and never exactly over another side window shown (see
+    // place_beside), unless the operator has moved it: then it opens where it was put.
     void toggle();
 
 protected:
@@ -24,6 +27,8 @@ protected:
 
 private:
     void place_beside_main_window();
+    // The frames of the main window's other side windows that are shown.
+    QList<QRect> open_side_windows(const QWidget& main) const;
 
     Qt::Key m_key;
     std::optional<QPoint> m_placed_at; // where it was last put beside the main window

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPaintEvent>
 #include <QPushButton>
 
 namespace zorvan {
@@ -221,6 +222,60 @@ TEST_F(StatusDisplayTest, KeptFacesLookAsTheWidgetsPaintThem)
     QCoreApplication::processEvents();
     EXPECT_EQ(level_caption(), QStringLiteral("1"));
     EXPECT_TRUE(same_as_plain());
+}
+
+// Where each widget was asked to paint, as one rectangle (empty: not at all).
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget* target) { target->installEventFilter(this); }
+    QRect area;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            area |= static_cast<QPaintEvent*>(event)->rect();
+        return false;
+    }
+};
+
+// A reading repaints the bar's changed columns, the readout and the peak's caption, not
+// the whole bar, the frames around them or the window. The first caption moves the peak
+// frame's top line down to its middle: that once, the whole frame is repainted.
+TEST_F(StatusDisplayTest, AReadingRepaintsOnlyThePixelsItChanges)
+{
+    auto* bar = get<QProgressBar>("Feldstaerke_Bar");
+    auto* peak = get<QGroupBox>("Frame2");
+    ASSERT_TRUE(peak_caption().isEmpty());
+    window.repaint();
+    const auto reading = [&](const char* reply) {
+        level_reply(reply);
+        loop.advance(StatusDisplay::frame_interval);
+        QCoreApplication::processEvents();
+    };
+    {
+        PaintedArea first_caption(peak);
+        reading("x 4");
+        ASSERT_EQ(peak_caption(), QStringLiteral("8 dBµV Max"));
+        EXPECT_EQ(first_caption.area.width(), peak->width());
+        EXPECT_GT(first_caption.area.height(), peak->height() / 2) << "the frame's sides down from its old top line";
+    }
+    reading("x20");
+
+    PaintedArea bar_area(bar);
+    PaintedArea readout_area(get("Feldstaerke"));
+    PaintedArea peak_area(peak);
+    PaintedArea receiver_area(get("Frame10"));
+    PaintedArea window_area(&window);
+    reading("x22"); // 44 dBµV, a new peak
+    ASSERT_EQ(peak_caption(), QStringLiteral("44 dBµV Max"));
+    EXPECT_GT(bar_area.area.width(), 0);
+    EXPECT_LT(bar_area.area.width(), bar->width() / 10) << "the columns from 40 to 44 of 126";
+    EXPECT_EQ(readout_area.area, get("Feldstaerke")->rect());
+    EXPECT_FALSE(peak_area.area.isEmpty());
+    EXPECT_FALSE(peak_area.area.intersects(get("Feldstaerke")->geometry())) << "the caption, not the frame's readout";
+    EXPECT_TRUE(receiver_area.area.isEmpty());
+    EXPECT_TRUE(window_area.area.isEmpty());
 }
 
 // A new readout text, many times a second, must not make the panel lay itself out again.

@@ -299,12 +299,9 @@ TEST_F(PanelTest, TheReceiverFrameAndThePortSwitchSayHowTheLineStands)
     get<QPushButton>("RS232_switch")->click();
     const QString waiting = QStringLiteral("Verbindung getrennt – warte auf COM1 …");
     EXPECT_EQ(frame->toolTip(), waiting);
-    EXPECT_TRUE(get("RS232_switch")->accessibleDescription().endsWith(waiting));
-    // The switch itself says that it waits and what a click on it does now.
-    const QString click_ends = QStringLiteral("Warte auf COM1 – Klick beendet das Warten");
-    EXPECT_EQ(get("RS232_switch")->toolTip(), click_ends);
-    EXPECT_TRUE(get("RS232_switch")->accessibleDescription().startsWith(click_ends))
-        << get("RS232_switch")->accessibleDescription().toStdString();
+    // The switch itself says what a click on it does now, and the waiting once.
+    EXPECT_EQ(get("RS232_switch")->accessibleDescription(), QStringLiteral("Klick beendet das Warten – ") + waiting);
+    EXPECT_EQ(get("RS232_switch")->toolTip(), QStringLiteral("Warte auf COM1 – Klick beendet das Warten"));
 
     line.reappear();
     line.set_cts(true);
@@ -323,8 +320,8 @@ TEST_F(PanelTest, AWaitingPortSwitchNamesWhyTheLineIsNotThere)
     get<QPushButton>("RS232_switch")->click();
     EXPECT_EQ(get("RS232_switch")->toolTip(),
               QStringLiteral("Warte auf COM1 (Verbindung abgelehnt) – Klick beendet das Warten"));
-    EXPECT_TRUE(get("RS232_switch")->accessibleDescription().endsWith(QStringLiteral("(Verbindung abgelehnt)")))
-        << get("RS232_switch")->accessibleDescription().toStdString();
+    EXPECT_EQ(get("RS232_switch")->accessibleDescription(),
+              QStringLiteral("Klick beendet das Warten – Verbindung getrennt – warte auf COM1 … (Verbindung abgelehnt)"));
 }
 
 } // namespace
