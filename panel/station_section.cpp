@@ -220,7 +220,7 @@ void StationSection::disable(const QString& reason)
     const QString in_short = m_store.open_reason();
     m_boxes[Name]->setPlaceholderText(in_short.isEmpty()
                                           ? QStringLiteral("Stationsdatei nicht geöffnet")
-                                          : QStringLiteral("Stationsdatei %1, nicht geöffnet").arg(in_short));
+                                          : QStringLiteral("Stationsdatei nicht geöffnet: %1").arg(in_short));
 }
 
 bool StationSection::eventFilter(QObject* watched, QEvent* event)

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -57,6 +56,40 @@ constexpr std::array<Reason, 10> reasons{{
 }};
 
 const QString not_open = QStringLiteral("Die Stationsdatei ist nicht geöffnet.");
+
+// A reason in the few words a name box has room for, by how it starts in full.
+struct ShortReason {
+    const char* starts;
+    const char* in_short;
+};
+constexpr std::array<ShortReason, 17> short_reasons{{
+    {"ist eine alte Stationsdatei im Jet-Format", "altes Jet-Format"},
+    {"ist leer (0 Byte)", "leer (0 Byte)"},
+    {"ist keine Datenbank", "keine Datenbank"},
+    {"ist ein Verzeichnis", "ein Verzeichnis"},
+    {"kann nicht angelegt werden, das Verzeichnis fehlt", "Verzeichnis fehlt"},
+    {"kann nicht angelegt werden", "nicht anzulegen"},
+    {"kann nicht ersetzt werden", "nicht zu ersetzen"},
+    {"kann nicht gelesen werden", "nicht lesbar"},
+    {"kann nicht gelesen oder geschrieben werden", "Lesefehler"},
+    {"kann nicht geschrieben werden, der Datenträger ist voll", "Datenträger voll"},
+    {"kann nicht geöffnet werden", "nicht zu öffnen"},
+    {"enthält keine Tabelle zorvantab", "ohne zorvantab"},
+    {"ist von einem anderen Programm gesperrt", "gesperrt"},
+    {"ist schreibgeschützt", "schreibgeschützt"},
+    {"ist beschädigt", "beschädigt"},
+    {"ist nicht zugänglich", "nicht zugänglich"},
+    {"meldet einen Fehler", "Fehler"},
+}};
+
+QString in_short(const QString& reason)
+{
+    for (const ShortReason& known : short_reasons) {
+        if (reason.startsWith(QString::fromUtf8(known.starts)))
+            return QString::fromUtf8(known.in_short);
+    }
+    return reason;
+}
 
 // A station's identity: the rowid, never given twice, kept through a VACUUM.
 constexpr const char* identity_column = "ID INTEGER PRIMARY KEY AUTOINCREMENT";
@@ -840,8 +873,7 @@ StoreStatus StationStore::failure(const QString& reason, const QString& detail) 
     if (!detail.isEmpty())
         text += QStringLiteral("\n(%1)").arg(detail);
     StoreStatus status = StoreStatus::failure(text);
-    // The reason's first clause says what is wrong; the rest says what follows from it.
-    status.reason = reason.section(QRegularExpression(QStringLiteral("[,;]")), 0, 0);
+    status.reason = in_short(reason);
     return status;
 }
 

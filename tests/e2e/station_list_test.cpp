@@ -756,11 +756,11 @@ TEST_F(StationListTest, WhyTheStationFileIsNotOpenCanBeSeenAndHeard)
         const char* in_short;
     };
     const std::vector<Case> cases{
-        {"no database", [&] { testing::write_file(path, "no database"); }, "Stationsdatei ist keine Datenbank"},
+        {"no database", [&] { testing::write_file(path, "no database"); }, "keine Datenbank"},
         {"old Jet file", [&] { QFile::copy(QStringLiteral(ZORVAN_TEST_DATA "/DateTestDatabase.mdb"), path); },
-         "Stationsdatei ist eine alte Stationsdatei im Jet-Format und nicht übernommen"},
-        {"empty", [&] { testing::write_file(path, {}); }, "Stationsdatei ist leer (0 Byte)"},
-        {"folder", [&] { QDir(dir.path()).mkdir(QStringLiteral("zorvan.mdb")); }, "Stationsdatei ist ein Verzeichnis"},
+         "altes Jet-Format"},
+        {"empty", [&] { testing::write_file(path, {}); }, "leer (0 Byte)"},
+        {"folder", [&] { QDir(dir.path()).mkdir(QStringLiteral("zorvan.mdb")); }, "ein Verzeichnis"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -771,8 +771,7 @@ TEST_F(StationListTest, WhyTheStationFileIsNotOpenCanBeSeenAndHeard)
         ASSERT_FALSE(store.open(path).ok);
         section = make_section(store, prompter);
         const QString placeholder = box("DB_Stationsname")->placeholderText();
-        EXPECT_TRUE(placeholder.startsWith(QString::fromUtf8(c.in_short))) << placeholder.toStdString();
-        EXPECT_TRUE(placeholder.endsWith(QStringLiteral("nicht geöffnet"))) << placeholder.toStdString();
+        EXPECT_EQ(placeholder, QStringLiteral("Stationsdatei nicht geöffnet: ") + QString::fromUtf8(c.in_short));
         EXPECT_EQ(get<QGroupBox>("Frame11")->toolTip(), store.open_error());
         EXPECT_TRUE(get<QGroupBox>("Frame11")->isEnabled()) << "a disabled frame shows no tip";
         EXPECT_EQ(grid()->accessibleDescription(), store.open_error());
