@@ -13,6 +13,8 @@
 #include "station_table_model.h"
 #include "twips.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -234,7 +236,8 @@ bool StationSection::eventFilter(QObject* watched, QEvent* event)
     } else if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && operator_focus_change(event)) {
         const auto box = std::find(m_boxes.begin(), m_boxes.end(), watched);
         if (box != m_boxes.end())
-            type == QEvent::FocusIn ? box_GotFocus() : box_LostFocus(Box(box - m_boxes.begin()));
+            type == QEvent::FocusIn ? box_GotFocus()
+                                    : box_LostFocus(Box(box - m_boxes.begin()), static_cast<QFocusEvent*>(event)->reason());
     } else if (type == QEvent::MouseButtonRelease
                && (watched == m_grid->viewport() || watched == m_grid->verticalHeader()->viewport())) {
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
@@ -265,13 +268,21 @@ bool StationSection::close_allowed()
 
 void StationSection::box_GotFocus() { m_flags.db_focus = true; }
 
-void StationSection::box_LostFocus(Box box)
+void StationSection::box_LostFocus(Box box, Qt::FocusReason reason)
 {
     const bool complete = !m_boxes[Bandwidth]->text().isEmpty() && !m_boxes[Name]->text().isEmpty()
                           && !m_boxes[Mode]->text().isEmpty();
-    if (box != Frequency && complete)
-        write_edits();
     m_flags.db_focus = false;
+    if (box == Frequency || !complete)
+        return;
+    // A click into the grid takes focus before the view places it. The write may ask and
+    // read the list again, which would move the rows under the click: it waits until the
+    // row clicked, as the operator saw it, is chosen, and that choice writes it first.
+    if (reason == Qt::MouseFocusReason && QApplication::focusWidget() == m_grid) {
+        QMetaObject::invokeMethod(this, [this] { write_edits(); }, Qt::QueuedConnection);
+        return;
+    }
+    write_edits();
 }
 
 void StationSection::newdate_Click()

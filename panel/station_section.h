@@ -75,7 +75,7 @@ private:
 
     bool close_allowed();
     void box_GotFocus();
-    void box_LostFocus(Box box);
+    void box_LostFocus(Box box, Qt::FocusReason reason);
     void newdate_Click();
     void deldate_Click();
     void delete_asked_about();

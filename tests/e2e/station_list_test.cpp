@@ -721,9 +721,9 @@ TEST_F(StationListTest, DeletingAStationAnotherProgramChangedAsksFirst)
     EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join(u'\n').toStdString();
 }
 
-// Rows A B C D; B is edited here and deleted elsewhere; the operator clicks D and keeps
-// the edit as a new station: D is current, and with the database active the receiver
-// goes to D.
+// Rows A B C D; B is edited here (to stand after D) and deleted elsewhere; the operator
+// clicks D and keeps the edit as a new station: D is current, and with the database
+// active the receiver goes to D.
 TEST_F(StationListTest, AClickAfterTheConflictQuestionLandsOnTheStationClicked)
 {
     open_stations({station("Radio A", 7000), station("Radio B", 8000), station("Radio C", 9000),
@@ -732,10 +732,12 @@ TEST_F(StationListTest, AClickAfterTheConflictQuestionLandsOnTheStationClicked)
     ASSERT_TRUE(open_and_reach_level_phase());
     click_row(1);
     loop.advance(3s);
+    type_into("DB_Frequenz", "9500");
     type_into("DB_Stationsname", "Mein B");
     ASSERT_TRUE(raw_sql(QStringLiteral("DELETE FROM zorvantab WHERE Station = 'Radio B'")).ok);
     prompter.choice = 0;
     click_row(3);
+    QApplication::processEvents();
     ASSERT_EQ(prompter.choices.size(), 1);
     ASSERT_TRUE(prompter.choices[0].startsWith(QStringLiteral("Station geändert|")));
     loop.advance(3s);
@@ -743,7 +745,7 @@ TEST_F(StationListTest, AClickAfterTheConflictQuestionLandsOnTheStationClicked)
     ASSERT_GE(grid_row(), 0);
     EXPECT_EQ(column(0).at(grid_row()), "Radio D");
     EXPECT_EQ(sim.receiver.frequency_khz(), 9450.0);
-    EXPECT_EQ(file_records().back(), station("Mein B", 8000));
+    EXPECT_EQ(file_records().back(), station("Mein B", 9500));
 }
 
 // Whatever kept the station file from opening, the reason can be seen and heard: in
