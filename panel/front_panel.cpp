@@ -488,6 +488,7 @@ StationControls station_controls(const Made& made)
         .qrgsort = made.control<QPushButton>("QRGsort"),
         .grid = made.control<QTableView>("Tabelle"),
         .enter = made.control<QPushButton>("ENTER"),
+        .frame = made.control<QGroupBox>("Frame11"),
     };
 }
 

@@ -57,6 +57,7 @@ struct StationControls {
     QPushButton* qrgsort = nullptr;     // QRGsort
     QTableView* grid = nullptr;         // Tabelle
     QPushButton* enter = nullptr;       // ENTER, where the focus goes after a delete
+    QGroupBox* frame = nullptr;         // Frame11, around them all
 };
 
 // Every control the program drives, as build_front_panel made it.

@@ -13,6 +13,9 @@
 #include "station_table_model.h"
 #include "twips.h"
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -40,8 +43,9 @@ constexpr auto file_watch_interval = std::chrono::seconds(1);
 
 const QString error_title = QStringLiteral("Datenbank");
 
-// What the operator may do with an edit of a station another program changed or deleted.
-enum class Resolution { KeepMine, TakeTheOther, StoreAsNew };
+// What the operator may do with an edit or a delete of a station another program
+// changed or deleted.
+enum class Resolution { KeepMine, TakeTheOther, StoreAsNew, DeleteAnyway };
 struct ConflictAnswer {
     const char* text;
     Resolution resolution;
@@ -55,12 +59,31 @@ constexpr std::array<ConflictAnswer, 2> deleted_answers{{
     {"Als neue Station speichern", Resolution::StoreAsNew},
     {"Verwerfen", Resolution::TakeTheOther},
 }};
+constexpr std::array<ConflictAnswer, 2> delete_answers{{
+    {"Trotzdem löschen", Resolution::DeleteAnyway},
+    {"Die andere behalten", Resolution::TakeTheOther},
+}};
 constexpr const char* changed_question =
     "Die Station „%1“ hat inzwischen ein anderes Programm geändert.\n\nIhre Eingabe darüber speichern, die andere "
     "Änderung übernehmen (Ihre Eingabe geht verloren) oder Ihre Eingabe als neue Station speichern?";
 constexpr const char* deleted_question =
     "Die Station „%1“ hat inzwischen ein anderes Programm gelöscht.\n\nIhre Eingabe als neue Station speichern "
     "oder verwerfen?";
+constexpr const char* delete_question =
+    "Die Station „%1“ hat inzwischen ein anderes Programm geändert.\n\nSie trotzdem löschen oder die andere "
+    "Änderung behalten?";
+
+// The operator's choice among `answers`; a choice out of range counts as the last.
+template <std::size_t count>
+Resolution chosen_resolution(const std::array<ConflictAnswer, count>& answers, Prompter& prompter,
+                             const QString& question)
+{
+    QStringList texts;
+    for (const ConflictAnswer& answer : answers)
+        texts << QString::fromUtf8(answer.text);
+    const int chosen = prompter.ask_choice(QStringLiteral("Station geändert"), question, texts, 0);
+    return answers[static_cast<std::size_t>(std::clamp(chosen, 0, static_cast<int>(count) - 1))].resolution;
+}
 
 // The receiver tunes from 10 kHz to 30 MHz.
 constexpr double lowest_khz = 10.0;
@@ -110,7 +133,8 @@ StationSection::StationSection(const Wiring& wiring, StationStore& store, Prompt
       m_watch(wiring.loop.create_timer(file_watch_interval)), m_deldate(wiring.controls.deldate),
       m_newdate(wiring.controls.newdate), m_neu_vom_rx(wiring.controls.neu_vom_rx), m_suchen(wiring.controls.suchen),
       m_stationsort(wiring.controls.stationsort), m_qrgsort(wiring.controls.qrgsort),
-      m_db_aktiv(wiring.controls.db_aktiv), m_enter(wiring.controls.enter), m_grid(wiring.controls.grid)
+      m_db_aktiv(wiring.controls.db_aktiv), m_enter(wiring.controls.enter), m_grid(wiring.controls.grid),
+      m_frame(wiring.controls.frame)
 {
     // The damage the open found is told by whoever opened the file.
     m_damage_told = store.is_damaged();
@@ -191,11 +215,14 @@ void StationSection::disable(const QString& reason)
     for (QPushButton* button : {m_deldate, m_newdate, m_neu_vom_rx, m_suchen, m_stationsort, m_qrgsort, m_db_aktiv})
         button->setEnabled(false);
     m_grid->setEnabled(false);
-    m_grid->setToolTip(reason);
-    m_boxes[Name]->setToolTip(reason);
-    m_boxes[Name]->setPlaceholderText(m_store.found_empty_file()
-                                          ? QStringLiteral("Stationsdatei leer (0 Byte), nicht geöffnet")
-                                          : QStringLiteral("Stationsdatei nicht geöffnet"));
+    // A disabled widget shows no tooltip: the frame around them does, and a screen
+    // reader reads the grid's description.
+    m_frame->setToolTip(reason);
+    m_grid->setAccessibleDescription(reason);
+    const QString in_short = m_store.open_reason();
+    m_boxes[Name]->setPlaceholderText(in_short.isEmpty()
+                                          ? QStringLiteral("Stationsdatei nicht geöffnet")
+                                          : QStringLiteral("Stationsdatei nicht geöffnet: %1").arg(in_short));
 }
 
 bool StationSection::eventFilter(QObject* watched, QEvent* event)
@@ -209,7 +236,8 @@ bool StationSection::eventFilter(QObject* watched, QEvent* event)
     } else if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && operator_focus_change(event)) {
         const auto box = std::find(m_boxes.begin(), m_boxes.end(), watched);
         if (box != m_boxes.end())
-            type == QEvent::FocusIn ? box_GotFocus() : box_LostFocus(Box(box - m_boxes.begin()));
+            type == QEvent::FocusIn ? box_GotFocus()
+                                    : box_LostFocus(Box(box - m_boxes.begin()), static_cast<QFocusEvent*>(event)->reason());
     } else if (type == QEvent::MouseButtonRelease
                && (watched == m_grid->viewport() || watched == m_grid->verticalHeader()->viewport())) {
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
@@ -240,13 +268,21 @@ bool StationSection::close_allowed()
 
 void StationSection::box_GotFocus() { m_flags.db_focus = true; }
 
-void StationSection::box_LostFocus(Box box)
+void StationSection::box_LostFocus(Box box, Qt::FocusReason reason)
 {
     const bool complete = !m_boxes[Bandwidth]->text().isEmpty() && !m_boxes[Name]->text().isEmpty()
                           && !m_boxes[Mode]->text().isEmpty();
-    if (box != Frequency && complete)
-        write_edits();
     m_flags.db_focus = false;
+    if (box == Frequency || !complete)
+        return;
+    // A click into the grid takes focus before the view places it. The write may ask and
+    // read the list again, which would move the rows under the click: it waits until the
+    // row clicked, as the operator saw it, is chosen, and that choice writes it first.
+    if (reason == Qt::MouseFocusReason && QApplication::focusWidget() == m_grid) {
+        QMetaObject::invokeMethod(this, [this] { write_edits(); }, Qt::QueuedConnection);
+        return;
+    }
+    write_edits();
 }
 
 void StationSection::newdate_Click()
@@ -279,8 +315,10 @@ void StationSection::delete_asked_about()
     change_records([&] {
         m_store.go_to(asked_about);
         if (m_store.bookmark() == asked_about)
-            status = m_store.delete_current();
+            status = m_store.delete_current(m_seen);
     });
+    if (status.conflict != Conflict::None)
+        status = resolve_delete_conflict();
     if (!status)
         report(status.message);
 }
@@ -353,17 +391,29 @@ void StationSection::Tabelle_Click()
 
 // The operator moved the grid: the edit of the record being left is written first, and
 // when it cannot be, the grid goes back to that record with the typed texts kept.
+// The row is chosen by its identity: the write may ask about another program's change,
+// and the answer reads the list again, so the row clicked may stand elsewhere after it.
 void StationSection::grid_row_chosen(int row)
 {
     if (row == m_store.position())
         return;
+    const qint64 chosen = m_store.identity_at(row);
     if (!write_edits()) {
-        sync_grid();
-        // The view finishes its own click after this; put its selection right after that.
-        QMetaObject::invokeMethod(this, [this] { sync_grid(); }, Qt::QueuedConnection);
+        put_grid_back();
         return;
     }
-    change_records([&] { m_store.go_to_position(row); });
+    const int position = chosen == 0 ? row : m_store.position_of_identity(chosen);
+    if (position < m_store.size())
+        change_records([&] { m_store.go_to_position(position); });
+    if (position != row)
+        put_grid_back();
+}
+
+void StationSection::put_grid_back()
+{
+    sync_grid();
+    // The view finishes its own click after this; put its selection right after that.
+    QMetaObject::invokeMethod(this, [this] { sync_grid(); }, Qt::QueuedConnection);
 }
 
 // Following the receiver must neither stop for a dialog nor wait on the file, nor pull
@@ -429,18 +479,15 @@ StoreStatus StationSection::resolve_conflict(const StoreStatus& conflict)
     StationRecord values;
     if (auto typed = typed_record(values); !typed)
         return typed;
-    const bool deleted = conflict.conflict == Conflict::Deleted;
-    using Answers = std::span<const ConflictAnswer>;
-    const Answers answers = deleted ? Answers(deleted_answers) : Answers(changed_answers);
-    QStringList texts;
-    for (const ConflictAnswer& answer : answers)
-        texts << QString::fromUtf8(answer.text);
     const QString name = m_seen ? m_seen->Station : values.Station;
+    const bool deleted = conflict.conflict == Conflict::Deleted;
     const QString question = QString::fromUtf8(deleted ? deleted_question : changed_question).arg(name);
-    const int chosen =
-        asking([&] { return m_prompter.ask_choice(QStringLiteral("Station geändert"), question, texts, 0); });
+    const Resolution resolution = asking([&] {
+        return deleted ? chosen_resolution(deleted_answers, m_prompter, question)
+                       : chosen_resolution(changed_answers, m_prompter, question);
+    });
     StoreStatus status;
-    switch (answers[static_cast<std::size_t>(std::clamp(chosen, 0, static_cast<int>(answers.size()) - 1))].resolution) {
+    switch (resolution) {
     case Resolution::KeepMine:
         status = m_store.update(values, edited_fields());
         break;
@@ -448,8 +495,22 @@ StoreStatus StationSection::resolve_conflict(const StoreStatus& conflict)
         status = m_store.store_as_new(values);
         break;
     case Resolution::TakeTheOther:
+    case Resolution::DeleteAnyway:
         break;
     }
+    if (status)
+        read_file_again();
+    return status;
+}
+
+// Another program changed the station being deleted: the operator decides, as for an edit.
+StoreStatus StationSection::resolve_delete_conflict()
+{
+    const QString question = QString::fromUtf8(delete_question).arg(m_seen ? m_seen->Station : QString());
+    const Resolution resolution = asking([&] { return chosen_resolution(delete_answers, m_prompter, question); });
+    StoreStatus status;
+    if (resolution == Resolution::DeleteAnyway)
+        change_records([&] { status = m_store.delete_current(); });
     if (status)
         read_file_again();
     return status;

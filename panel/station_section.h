@@ -75,7 +75,7 @@ private:
 
     bool close_allowed();
     void box_GotFocus();
-    void box_LostFocus(Box box);
+    void box_LostFocus(Box box, Qt::FocusReason reason);
     void newdate_Click();
     void deldate_Click();
     void delete_asked_about();
@@ -86,6 +86,8 @@ private:
     void Tabelle_RowChange();
     void Tabelle_Click();
     void grid_row_chosen(int row);
+    // Puts the grid's row back on the current record after a click that did not land there.
+    void put_grid_back();
 
     void follow_receiver();
     // The one-second look at the file: damage found by a read is told once, and another
@@ -95,6 +97,7 @@ private:
     void read_file_again();
     // Another program changed or deleted the record being written: the operator decides.
     StoreStatus resolve_conflict(const StoreStatus& conflict);
+    StoreStatus resolve_delete_conflict();
     template <typename Question>
     std::invoke_result_t<Question> asking(Question&& question);
     void locate(const StatusFrame& frame);
@@ -142,6 +145,7 @@ private:
     QPushButton* m_db_aktiv;
     QPushButton* m_enter;
     QTableView* m_grid;
+    QWidget* m_frame;
 
     // The edit whose failure the operator was last told of, and why.
     struct FailedEdit {

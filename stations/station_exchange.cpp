@@ -205,6 +205,7 @@ ExportResult export_station_list(const StationStore& store, const QString& path,
         file.write(row);
         ++result.written;
     }, result.unreadable);
+    result.damaged = store.is_damaged();
     if (!result.status) {
         file.cancelWriting();
         return result;
@@ -226,6 +227,9 @@ QString ExportResult::summary() const
     if (unreadable > 0)
         text += QStringLiteral(" Die Stationsdatei ist beschädigt: %1 ließen sich nicht lesen und fehlen im Export.")
                     .arg(counted(static_cast<std::size_t>(unreadable), "Zeile", "Zeilen"));
+    else if (damaged)
+        text += QStringLiteral(" Die Stationsdatei ist beschädigt: Stationen auf Seiten, die fehlen oder sich nicht "
+                               "lesen lassen, fehlen im Export.");
     return text;
 }
 

@@ -53,9 +53,11 @@ struct ExportResult {
     int written = 0;
     int left_out = 0; // stations the format cannot hold (Gqrx: one without a frequency)
     int unreadable = 0; // rows of a damaged station file that could not be read
+    // The station file is damaged: rows on its missing pages may be gone uncounted.
+    bool damaged = false;
 
     // Written, with every row of the station file in it.
-    bool complete() const { return status.ok && unreadable == 0; }
+    bool complete() const { return status.ok && unreadable == 0 && !damaged; }
     QString summary() const;
 };
 

@@ -104,6 +104,12 @@ constexpr std::array<TextColumn, 3> text_columns{{
 
 } // namespace
 
+bool damage_code(int result_code)
+{
+    const int code = result_code & 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
 StationRows::StationRows(sqlite3* db) : m_db(db) {}
 
 StationRows::~StationRows()
@@ -119,37 +125,94 @@ sqlite3_stmt* StationRows::prepared(sqlite3_stmt*& statement, const char* sql)
     return statement;
 }
 
-std::optional<StationRows::Keys> StationRows::read_keys()
+// A count that cannot be read (a damaged page) only costs the reservation.
+std::size_t StationRows::row_count()
 {
     sqlite3_stmt* count = nullptr;
     if (sqlite3_prepare_v2(m_db, "SELECT count(*) FROM zorvantab", -1, &count, nullptr) != SQLITE_OK)
-        return std::nullopt;
+        return 0;
     const bool counted = sqlite3_step(count) == SQLITE_ROW;
     const auto rows = static_cast<std::size_t>(counted ? sqlite3_column_int64(count, 0) : 0);
     sqlite3_finalize(count);
-    if (!counted)
-        return std::nullopt;
+    return rows;
+}
+
+std::optional<StationRows::Keys> StationRows::read_keys()
+{
     sqlite3_stmt* all = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT rowid, QRG FROM zorvantab ORDER BY rowid", -1, &all, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(m_db, "SELECT rowid, QRG FROM zorvantab WHERE rowid > ? ORDER BY rowid", -1, &all,
+                           nullptr)
+        != SQLITE_OK)
         return std::nullopt;
     Keys keys;
+    const std::size_t rows = row_count();
     keys.rowids.reserve(rows);
     keys.qrgs.reserve(rows);
     m_skipped_keys = 0;
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(all)) == SQLITE_ROW) {
-        const qint64 rowid = sqlite3_column_int64(all, 0);
-        if (!keys.rowids.empty() && rowid <= keys.rowids.back()) {
-            ++m_skipped_keys;
-            continue;
+    m_holes = 0;
+    std::optional<qint64> from = std::numeric_limits<qint64>::min();
+    int step = SQLITE_DONE;
+    while (from) {
+        sqlite3_reset(all);
+        sqlite3_bind_int64(all, 1, *from);
+        while ((step = sqlite3_step(all)) == SQLITE_ROW) {
+            const qint64 rowid = sqlite3_column_int64(all, 0);
+            if (!keys.rowids.empty() && rowid <= keys.rowids.back()) {
+                ++m_skipped_keys;
+                continue;
+            }
+            keys.rowids.push_back(rowid);
+            keys.qrgs.push_back(qrg_at(all, 1));
         }
-        keys.rowids.push_back(rowid);
-        keys.qrgs.push_back(qrg_at(all, 1));
+        if (step == SQLITE_DONE || !damage_code(step))
+            break;
+        ++m_holes;
+        from = readable_after(keys.rowids.empty() ? std::numeric_limits<qint64>::min() : keys.rowids.back());
+        step = SQLITE_DONE;
     }
     sqlite3_finalize(all);
     if (step != SQLITE_DONE)
         return std::nullopt;
     return keys;
+}
+
+// Past a page that cannot be read, the rows beyond it may: the first rowid from which a
+// read goes through is searched for, widening the step until one does and narrowing it
+// back after. The bound where it is sought from; nothing when no row follows.
+std::optional<qint64> StationRows::readable_after(qint64 failed)
+{
+    sqlite3_stmt* probe = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT rowid FROM zorvantab WHERE rowid > ? ORDER BY rowid LIMIT 1", -1, &probe,
+                           nullptr)
+        != SQLITE_OK)
+        return std::nullopt;
+    // 1 when a read from past `bound` goes through, 0 when no row follows, -1 on damage.
+    const auto reads_after = [&](qint64 bound) {
+        sqlite3_reset(probe);
+        sqlite3_bind_int64(probe, 1, bound);
+        const int step = sqlite3_step(probe);
+        return step == SQLITE_ROW ? 1 : (step == SQLITE_DONE ? 0 : -1);
+    };
+    constexpr qint64 highest = std::numeric_limits<qint64>::max();
+    qint64 low = failed;
+    qint64 high = failed;
+    int found = -1;
+    for (qint64 widen = 1; found < 0 && high < highest; widen = widen > highest / 2 ? highest : widen * 2) {
+        low = high;
+        high = failed > highest - widen ? highest : failed + widen;
+        found = reads_after(high);
+    }
+    while (found == 1 && high - low > 1) {
+        const qint64 middle = low + (high - low) / 2;
+        if (reads_after(middle) == 1)
+            high = middle;
+        else
+            low = middle;
+    }
+    sqlite3_finalize(probe);
+    if (found != 1)
+        return std::nullopt;
+    return high;
 }
 
 std::optional<StationRecord> StationRows::read(qint64 rowid)

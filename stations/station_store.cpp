@@ -11,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryFile>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
@@ -35,8 +36,6 @@ constexpr auto busy_timeout = 200ms;
 constexpr std::size_t cached_rows = 1024;
 
 const QByteArray sqlite_header("SQLite format 3\0", 16);
-// Enough of a file's start to tell SQLite's header and a Jet database's.
-constexpr qint64 first_bytes_looked_at = 64;
 
 // SQLite's primary result codes, as the operator should read them.
 struct Reason {
@@ -58,13 +57,77 @@ constexpr std::array<Reason, 10> reasons{{
 
 const QString not_open = QStringLiteral("Die Stationsdatei ist nicht geöffnet.");
 
-// The result codes of a file whose pages do not hold what SQLite wrote there.
-bool damage_code(int result_code)
+// A reason in the few words a name box has room for, by how it starts in full.
+struct ShortReason {
+    const char* starts;
+    const char* in_short;
+};
+constexpr std::array<ShortReason, 17> short_reasons{{
+    {"ist eine alte Stationsdatei im Jet-Format", "altes Jet-Format"},
+    {"ist leer (0 Byte)", "leer (0 Byte)"},
+    {"ist keine Datenbank", "keine Datenbank"},
+    {"ist ein Verzeichnis", "ein Verzeichnis"},
+    {"kann nicht angelegt werden, das Verzeichnis fehlt", "Verzeichnis fehlt"},
+    {"kann nicht angelegt werden", "nicht anzulegen"},
+    {"kann nicht ersetzt werden", "nicht zu ersetzen"},
+    {"kann nicht gelesen werden", "nicht lesbar"},
+    {"kann nicht gelesen oder geschrieben werden", "Lesefehler"},
+    {"kann nicht geschrieben werden, der Datenträger ist voll", "Datenträger voll"},
+    {"kann nicht geöffnet werden", "nicht zu öffnen"},
+    {"enthält keine Tabelle zorvantab", "ohne zorvantab"},
+    {"ist von einem anderen Programm gesperrt", "gesperrt"},
+    {"ist schreibgeschützt", "schreibgeschützt"},
+    {"ist beschädigt", "beschädigt"},
+    {"ist nicht zugänglich", "nicht zugänglich"},
+    {"meldet einen Fehler", "Fehler"},
+}};
+
+QString in_short(const QString& reason)
 {
-    constexpr int corrupt = 11;
-    constexpr int not_a_database = 26;
-    const int code = result_code & 0xff;
-    return code == corrupt || code == not_a_database;
+    for (const ShortReason& known : short_reasons) {
+        if (reason.startsWith(QString::fromUtf8(known.starts)))
+            return QString::fromUtf8(known.in_short);
+    }
+    return reason;
+}
+
+// A station's identity: the rowid, never given twice, kept through a VACUUM.
+constexpr const char* identity_column = "ID INTEGER PRIMARY KEY AUTOINCREMENT";
+
+// A column name as the file declares it, fit to stand in a statement.
+QString quoted_name(QString name)
+{
+    return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// SQLite's file header: the page size, the write-ahead mark, the page count and the
+// two counters that say whether the count is to be trusted.
+constexpr qint64 header_length = 100;
+constexpr int page_size_at = 16;
+constexpr int write_version_at = 18;
+constexpr int change_counter_at = 24;
+constexpr int page_count_at = 28;
+constexpr int valid_for_at = 92;
+constexpr char wal_version = 2;
+// A page size field of 1 stands for 65,536 bytes.
+constexpr qint64 largest_page = 65536;
+
+// The length the header says the file has; nothing where the page count in it is not
+// marked valid (SQLite then goes by the file's length), or where pages may stand in the
+// write-ahead log instead.
+std::optional<qint64> length_in_header(const QByteArray& head)
+{
+    if (head.size() < header_length || head.at(write_version_at) == wal_version)
+        return std::nullopt;
+    const auto* bytes = reinterpret_cast<const uchar*>(head.constData());
+    const quint32 pages = qFromBigEndian<quint32>(bytes + page_count_at);
+    const bool valid = pages > 0
+                       && qFromBigEndian<quint32>(bytes + change_counter_at)
+                              == qFromBigEndian<quint32>(bytes + valid_for_at);
+    if (!valid)
+        return std::nullopt;
+    const quint16 size_field = qFromBigEndian<quint16>(bytes + page_size_at);
+    return qint64(pages) * (size_field == 1 ? largest_page : qint64(size_field));
 }
 
 QString reason_for(int result_code)
@@ -195,6 +258,7 @@ StoreStatus StationStore::open(const QString& path, EmptyFile empty)
     close();
     m_path = QFileInfo(path).absoluteFilePath();
     m_open_error.clear();
+    m_open_reason.clear();
     m_found_empty = false;
     m_damage.clear();
     StoreStatus status = check_file(m_path);
@@ -208,9 +272,12 @@ StoreStatus StationStore::open(const QString& path, EmptyFile empty)
         status = prepare_table();
     if (status)
         status = load();
+    if (status)
+        take_identity();
     if (!status) {
         close();
         m_open_error = status.message;
+        m_open_reason = status.reason;
         return status;
     }
     if (is_read_only())
@@ -234,7 +301,7 @@ StoreStatus StationStore::check_file(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failure(QStringLiteral("kann nicht gelesen werden"), file.errorString());
-    const QByteArray head = file.read(first_bytes_looked_at);
+    const QByteArray head = file.read(header_length);
     if (JetStationFile::is_jet(head))
         return failure(QStringLiteral("ist eine alte Stationsdatei im Jet-Format und nicht übernommen; sie bleibt, wie "
                                       "sie ist, und beim Start mit Fenster fragt die Konsole, ob sie ihre Stationen "
@@ -242,6 +309,11 @@ StoreStatus StationStore::check_file(const QString& path)
     if (!head.isEmpty() && !head.startsWith(sqlite_header))
         return failure(QStringLiteral("ist keine Datenbank"));
     m_read_only_reason = read_only_reason(info);
+    if (const auto expected = length_in_header(head); expected && info.size() < *expected)
+        note_damage(QStringLiteral("sie ist kürzer, als ihr Inhalt verlangt (%1 statt %2 Byte), vermutlich beim "
+                                   "Kopieren oder Speichern abgeschnitten")
+                        .arg(info.size())
+                        .arg(*expected));
     return {};
 }
 
@@ -294,6 +366,11 @@ StoreStatus StationStore::open_connection(const QString& path)
     sqlite3* handle = sqlite_handle(m_db);
     if (!handle)
         return failure(QStringLiteral("kann nicht gelesen werden"));
+    // The only damage known before the open is a file cut short. SQLite refuses one
+    // whose header counts more pages than it has, unless the schema may be written; on
+    // a connection opened read only that writes nothing, and the pages there are read.
+    if (is_damaged())
+        sqlite3_exec(handle, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
     m_rows = std::make_unique<StationRows>(handle);
     return {};
 }
@@ -309,20 +386,86 @@ StoreStatus StationStore::prepare_table()
     query.finish();
     if (is_read_only())
         return failure(QStringLiteral("enthält keine Tabelle zorvantab und %1").arg(m_read_only_reason));
-    if (!m_db.transaction())
-        return sql_failure(m_db.lastError());
-    const bool ok = query.exec(QStringLiteral("CREATE TABLE zorvantab (Station TEXT, QRG REAL, M TEXT, B TEXT)"));
+    if (auto begun = begin_write(); !begun)
+        return begun;
+    const bool ok = query.exec(QStringLiteral("CREATE TABLE zorvantab (%1, Station TEXT, QRG REAL, M TEXT, B TEXT)")
+                                   .arg(QLatin1StringView(identity_column)));
     return end_write(query, ok);
 }
 
+// Where the old layout cannot be carried forward, writes could hand one station's rowid
+// to another: the file is read only, and the next open tries again.
+void StationStore::take_identity()
+{
+    if (const StoreStatus carried = carry_forward(); !carried)
+        m_read_only_reason = QStringLiteral("hat noch die alte Tabellenform und lässt sich nicht umstellen (%1)")
+                                 .arg(carried.message);
+}
+
+bool StationStore::has_identity()
+{
+    QSqlQuery query(m_db);
+    const bool read = query.exec(QStringLiteral("SELECT sql FROM sqlite_master "
+                                                "WHERE type = 'table' AND name = 'zorvantab' COLLATE NOCASE"))
+                      && query.next();
+    return read && query.value(0).toString().contains(QStringLiteral("AUTOINCREMENT"), Qt::CaseInsensitive);
+}
+
+// A table of the old layout numbers its rows by the bare rowid: the row deleted last and
+// the station added next share one, and a VACUUM may renumber them. It is rebuilt once,
+// in one transaction, with an identity never given twice; every row keeps its rowid, and
+// every column its declared type, so no value changes.
+StoreStatus StationStore::carry_forward()
+{
+    if (is_read_only() || has_identity())
+        return {};
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("PRAGMA table_info(zorvantab)")))
+        return sql_failure(query.lastError());
+    QStringList definitions;
+    QStringList names;
+    bool keyed = false;
+    while (query.next()) {
+        const QString name = quoted_name(query.value(1).toString());
+        const QString type = query.value(2).toString();
+        // An INTEGER PRIMARY KEY already is the rowid: it becomes the identity itself.
+        const bool key = query.value(5).toInt() == 1 && type.compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0;
+        keyed = keyed || key;
+        definitions << (key ? name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT") : (name + u' ' + type).trimmed());
+        names << name;
+    }
+    query.finish();
+    if (!keyed)
+        definitions.prepend(QString::fromLatin1(identity_column));
+    const QString copied = names.join(QStringLiteral(", "));
+    const QStringList statements{
+        QStringLiteral("CREATE TABLE zorvantab_carried (%1)").arg(definitions.join(QStringLiteral(", "))),
+        keyed ? QStringLiteral("INSERT INTO zorvantab_carried (%1) SELECT %1 FROM zorvantab").arg(copied)
+              : QStringLiteral("INSERT INTO zorvantab_carried (ID, %1) SELECT rowid, %1 FROM zorvantab").arg(copied),
+        QStringLiteral("DROP TABLE zorvantab"),
+        QStringLiteral("ALTER TABLE zorvantab_carried RENAME TO zorvantab"),
+    };
+    if (auto begun = begin_write(); !begun)
+        return begun;
+    bool ok = true;
+    for (const QString& statement : statements) {
+        ok = query.exec(statement);
+        if (!ok)
+            break;
+    }
+    return end_write(query, ok);
+}
+
+// The version is read before the rows: a commit landing between the two then counts
+// as unseen and is read at the next look, where read after it would count as seen.
 StoreStatus StationStore::load()
 {
+    const auto version = m_rows->data_version();
     auto keys = m_rows->read_keys();
     if (!keys)
         return rows_failure();
-    check_length();
     note_skipped_rows();
-    m_data_version = m_rows->data_version().value_or(0);
+    m_data_version = version.value_or(0);
     emit about_to_reset();
     m_set.assign(std::move(*keys));
     emit reset_done();
@@ -334,28 +477,9 @@ void StationStore::note_skipped_rows()
     m_skipped_rows = m_rows->skipped_keys();
     if (m_skipped_rows > 0)
         note_damage(QStringLiteral("%1 Zeilen lassen sich nicht lesen").arg(m_skipped_rows));
-}
-
-// A file cut off while it was copied or saved is shorter than its own header says. The
-// header is read at once, where a full check of every page would make a long list slow
-// to open. In write-ahead mode pages may stand in the log instead, so the length tells
-// nothing there.
-void StationStore::check_length()
-{
-    QSqlQuery query(m_db);
-    const auto pragma = [&](const char* name) {
-        const bool ran = query.exec(QStringLiteral("PRAGMA %1").arg(QLatin1StringView(name))) && query.next();
-        return ran ? query.value(0) : QVariant();
-    };
-    if (pragma("journal_mode").toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0)
-        return;
-    const qint64 expected = pragma("page_count").toLongLong() * pragma("page_size").toLongLong();
-    const qint64 length = QFileInfo(m_path).size();
-    if (length < expected)
-        note_damage(QStringLiteral("sie ist kürzer, als ihr Inhalt verlangt (%1 statt %2 Byte), vermutlich beim "
-                                   "Kopieren oder Speichern abgeschnitten")
-                        .arg(length)
-                        .arg(expected));
+    if (m_rows->holes() > 0)
+        note_damage(QStringLiteral("Seiten fehlen oder lassen sich nicht lesen, die Stationen darauf fehlen in der "
+                                   "Liste"));
 }
 
 void StationStore::note_damage(const QString& what) const
@@ -387,11 +511,12 @@ StoreStatus StationStore::refresh()
 {
     if (!m_rows)
         return StoreStatus::failure(not_open);
+    const auto version = m_rows->data_version();
     auto keys = m_rows->read_keys();
     if (!keys)
         return rows_failure();
     note_skipped_rows();
-    m_data_version = m_rows->data_version().value_or(m_data_version);
+    m_data_version = version.value_or(m_data_version);
     const qint64 kept = m_set.current_rowid();
     const int kept_position = m_set.position();
     const std::optional<SortOrder> order = m_set.sorted_by();
@@ -404,6 +529,11 @@ StoreStatus StationStore::refresh()
     m_set.go_to_position(found < m_set.size() ? found : kept_position);
     emit reset_done();
     return {};
+}
+
+int StationStore::position_of_identity(qint64 identity) const
+{
+    return identity == 0 ? size() : m_set.position_of_rowid(identity);
 }
 
 StationRecord StationStore::record_at(int position) const
@@ -602,8 +732,8 @@ StoreStatus StationStore::update(const StationRecord& values, FieldSet changed,
     if (changed.empty())
         return {};
     const StationRecord record = with_changes(*current(), values, changed);
-    if (!m_db.transaction())
-        return sql_failure(m_db.lastError());
+    if (auto begun = begin_write(); !begun)
+        return begun;
     // Read inside the write's transaction, so the look and the write see one file.
     if (auto unchanged = check_unchanged(rowid, seen); !unchanged) {
         m_db.rollback();
@@ -649,8 +779,8 @@ StoreStatus StationStore::store_as_new(const StationRecord& values)
 
 StoreStatus StationStore::insert_current(const StationRecord& record)
 {
-    if (!m_db.transaction())
-        return sql_failure(m_db.lastError());
+    if (auto begun = begin_write(); !begun)
+        return begun;
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("INSERT INTO zorvantab (Station, QRG, M, B) VALUES (?, ?, ?, ?)"));
     bind_fields(query, record);
@@ -664,21 +794,13 @@ StoreStatus StationStore::insert_current(const StationRecord& record)
     return {};
 }
 
-StoreStatus StationStore::delete_current()
+StoreStatus StationStore::delete_current(const std::optional<StationRecord>& seen)
 {
     if (!has_current())
         return {};
     if (!current_is_new()) {
-        if (auto writable = check_writable(); !writable)
-            return writable;
-        if (!m_db.transaction())
-            return sql_failure(m_db.lastError());
-        QSqlQuery query(m_db);
-        query.prepare(QStringLiteral("DELETE FROM zorvantab WHERE rowid = ?"));
-        query.addBindValue(m_set.current_rowid());
-        if (auto written = end_write(query, query.exec()); !written)
-            return written;
-        m_cache.erase(m_set.current_rowid());
+        if (auto deleted = delete_row(m_set.current_rowid(), seen); !deleted)
+            return deleted;
     }
     const int position = m_set.position();
     emit about_to_remove(position);
@@ -688,14 +810,35 @@ StoreStatus StationStore::delete_current()
     return {};
 }
 
+// A row another program deleted meanwhile is gone as asked; one it changed is not
+// deleted unasked when `seen` says what the operator saw.
+StoreStatus StationStore::delete_row(qint64 rowid, const std::optional<StationRecord>& seen)
+{
+    if (auto writable = check_writable(); !writable)
+        return writable;
+    if (auto begun = begin_write(); !begun)
+        return begun;
+    if (auto unchanged = check_unchanged(rowid, seen); !unchanged) {
+        m_db.rollback();
+        return unchanged.conflict == Conflict::Deleted ? StoreStatus{} : unchanged;
+    }
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("DELETE FROM zorvantab WHERE rowid = ?"));
+    query.addBindValue(rowid);
+    if (auto written = end_write(query, query.exec()); !written)
+        return written;
+    m_cache.erase(rowid);
+    return {};
+}
+
 StoreStatus StationStore::append(const std::vector<StationRecord>& records)
 {
     if (auto writable = check_writable(); !writable)
         return writable;
     if (records.empty())
         return {};
-    if (!m_db.transaction())
-        return sql_failure(m_db.lastError());
+    if (auto begun = begin_write(); !begun)
+        return begun;
     return insert_and_commit(records);
 }
 
@@ -729,7 +872,19 @@ StoreStatus StationStore::failure(const QString& reason, const QString& detail) 
     QString text = QStringLiteral("Die Stationsdatei \"%1\" %2.").arg(QDir::toNativeSeparators(m_path), reason);
     if (!detail.isEmpty())
         text += QStringLiteral("\n(%1)").arg(detail);
-    return StoreStatus::failure(text);
+    StoreStatus status = StoreStatus::failure(text);
+    status.reason = in_short(reason);
+    return status;
+}
+
+// A deferred begin that reads first cannot wait for another program's write lock:
+// SQLite refuses it at once. Taking the lock at the begin lets the busy timeout apply.
+StoreStatus StationStore::begin_write()
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return sql_failure(query.lastError());
+    return {};
 }
 
 StoreStatus StationStore::end_write(QSqlQuery& query, bool ok)
@@ -780,8 +935,8 @@ StoreStatus StationStore::append_absent(const std::vector<StationRecord>& record
     // The file is read inside the write transaction, so no other program adds a
     // station between the look and the write. Only the list's keys are held: a long
     // file costs one pass, and memory only for the list.
-    if (!m_db.transaction())
-        return sql_failure(m_db.lastError());
+    if (auto begun = begin_write(); !begun)
+        return begun;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT Station, QRG FROM zorvantab")))
@@ -815,29 +970,36 @@ StoreStatus StationStore::for_each_in_file(const std::function<void(const Statio
     if (!is_open())
         return check_writable();
     if (is_damaged())
-        return for_each_readable(visit, unreadable);
+        return for_each_readable(visit, unreadable, std::numeric_limits<qint64>::min());
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT Station, QRG, M, B FROM zorvantab ORDER BY rowid")))
+    if (!query.exec(QStringLiteral("SELECT rowid, Station, QRG, M, B FROM zorvantab ORDER BY rowid")))
         return sql_failure(query.lastError());
+    qint64 last = std::numeric_limits<qint64>::min();
     while (query.next()) {
-        visit(StationRecord{query.value(0).toString(), qrg_of(query.value(1)), query.value(2).toString(),
-                            query.value(3).toString()});
+        last = query.value(0).toLongLong();
+        visit(StationRecord{query.value(1).toString(), qrg_of(query.value(2)), query.value(3).toString(),
+                            query.value(4).toString()});
     }
-    if (query.lastError().isValid())
-        return sql_failure(query.lastError());
-    return {};
+    const QSqlError error = query.lastError();
+    if (!error.isValid())
+        return {};
+    if (!damage_code(error.nativeErrorCode().toInt()))
+        return sql_failure(error);
+    // Damage met on the way: the rest is read row by row, so a bad page costs its rows.
+    note_damage(QStringLiteral("eine Seite lässt sich nicht lesen (%1)").arg(error.databaseText()));
+    return for_each_readable(visit, unreadable, last);
 }
 
 // A damaged file is read row by row, by the rowids that read correctly when it was
 // opened: a bad page costs the rows on it, not the rest of the list.
 StoreStatus StationStore::for_each_readable(const std::function<void(const StationRecord&)>& visit,
-                                            int& unreadable) const
+                                            int& unreadable, qint64 after) const
 {
     std::vector<qint64> rowids;
     rowids.reserve(static_cast<std::size_t>(size()));
     for (int position = 0; position < size(); ++position) {
-        if (const qint64 rowid = m_set.rowid_at(position); rowid != 0)
+        if (const qint64 rowid = m_set.rowid_at(position); rowid != 0 && rowid > after)
             rowids.push_back(rowid);
     }
     std::sort(rowids.begin(), rowids.end());

@@ -30,6 +30,9 @@ struct StoreStatus {
     QString message;
     // A write refused because another program changed or deleted the record meanwhile.
     Conflict conflict = Conflict::None;
+    // What is wrong with the file in a few words, for a place with little room; empty
+    // where the message names no file.
+    QString reason = QString();
 
     static StoreStatus failure(QString text) { return {false, std::move(text)}; }
     explicit operator bool() const { return ok; }
@@ -67,6 +70,8 @@ public:
     bool is_read_only() const { return !m_read_only_reason.isEmpty() || is_damaged(); }
     // Why the last open failed; empty while the store is open.
     QString open_error() const { return m_open_error; }
+    // The same in a few words, as StoreStatus::reason.
+    QString open_reason() const { return m_open_reason; }
     // The last open refused a file of zero bytes.
     bool found_empty_file() const { return m_found_empty; }
     // Known since the open or since a read of a row failed; from then on nothing is
@@ -85,6 +90,11 @@ public:
 
     int size() const { return m_set.size(); }
     StationRecord record_at(int position) const;
+    // The record's identity in the file, never given to another station; 0 for a
+    // record not written yet. It outlasts refresh() where a position does not.
+    qint64 identity_at(int position) const { return m_set.rowid_at(position); }
+    // size() when no record has it.
+    int position_of_identity(qint64 identity) const;
     // size() when no record is current (past the end).
     int position() const { return m_set.position(); }
     bool has_current() const { return m_set.has_current(); }
@@ -121,7 +131,10 @@ public:
     // Writes `values` as a new row in place of the current record, whose row another
     // program deleted.
     StoreStatus store_as_new(const StationRecord& values);
-    StoreStatus delete_current();
+    // Deletes the current record. One another program deleted meanwhile is gone all the
+    // same; one it changed is not deleted when `seen` (the record as the operator saw it)
+    // is given: the status names the conflict.
+    StoreStatus delete_current(const std::optional<StationRecord>& seen = std::nullopt);
     // Adds many records in one transaction, after the others; the current record stays.
     StoreStatus append(const std::vector<StationRecord>& records);
     // A failure naming the file when it cannot take changes (read-only, not open).
@@ -156,12 +169,14 @@ private:
     StationRecord row(qint64 rowid) const;
     // Takes note of damage: the file is read only from now on.
     void note_damage(const QString& what) const;
-    void check_length();
     void note_skipped_rows();
     StoreStatus take_empty_file(EmptyFile empty);
     StoreStatus insert_current(const StationRecord& record);
     StoreStatus check_unchanged(qint64 rowid, const std::optional<StationRecord>& seen);
-    StoreStatus for_each_readable(const std::function<void(const StationRecord&)>& visit, int& unreadable) const;
+    StoreStatus delete_row(qint64 rowid, const std::optional<StationRecord>& seen);
+    // Of the rows beyond `after`, in rowid order.
+    StoreStatus for_each_readable(const std::function<void(const StationRecord&)>& visit, int& unreadable,
+                                  qint64 after) const;
     template <typename Move>
     void move(Move&& how, bool passes_another = false);
     void drop_unwritten(Bookmark left);
@@ -170,7 +185,11 @@ private:
     StoreStatus open_connection(const QString& path);
     StoreStatus prepare_table();
     StoreStatus load();
+    void take_identity();
+    bool has_identity();
+    StoreStatus carry_forward();
     StoreStatus failure(const QString& reason, const QString& detail = {}) const;
+    StoreStatus begin_write();
     // Ends the transaction of a write: commits when the query ran, else (or when the
     // commit fails) rolls back and reports the query's error, or the commit's.
     StoreStatus end_write(QSqlQuery& query, bool ok);
@@ -185,6 +204,7 @@ private:
     QSqlDatabase m_db;
     QString m_path;
     QString m_open_error;
+    QString m_open_reason;
     // Why the file can take no changes; empty when it can.
     QString m_read_only_reason;
     bool m_found_empty = false;

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
@@ -106,8 +107,10 @@ TEST_F(JetStartTest, NoChangesNothingAndTheStationSectionSaysWhyTheListIsEmpty)
     EXPECT_EQ(entries(), QStringList{"zorvan.mdb"});
     EXPECT_EQ(testing::read_file(path), old_bytes);
     EXPECT_TRUE(grid_names().isEmpty());
-    EXPECT_TRUE(get<QTableView>("Tabelle")->toolTip().contains(QStringLiteral("im Jet-Format und nicht übernommen")))
-        << get<QTableView>("Tabelle")->toolTip().toStdString();
+    EXPECT_TRUE(get<QGroupBox>("Frame11")->toolTip().contains(QStringLiteral("im Jet-Format und nicht übernommen")))
+        << get<QGroupBox>("Frame11")->toolTip().toStdString();
+    EXPECT_EQ(get<QLineEdit>("DB_Stationsname")->placeholderText(),
+              QStringLiteral("Stationsdatei nicht geöffnet: altes Jet-Format"));
 
     section.reset();
     prompter.answer = true;

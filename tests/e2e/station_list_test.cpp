@@ -10,10 +10,12 @@
 #include "station_section.h"
 #include "station_store.h"
 #include "stations/station_printers.h"
+#include "stations/store_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -51,16 +53,7 @@ protected:
         section = make_section(store, prompter);
     }
 
-    // What the file holds now, as a fresh start of the console would read it.
-    std::vector<StationRecord> file_records() const
-    {
-        StationStore reader;
-        EXPECT_TRUE(reader.open(path).ok);
-        std::vector<StationRecord> records;
-        for (int i = 0; i < reader.size(); ++i)
-            records.push_back(reader.record_at(i));
-        return records;
-    }
+    std::vector<StationRecord> file_records() const { return testing::records_in(path); }
 
     // A station file whose rows were written by SQL itself, with the types and NULLs of
     // another program's writing.
@@ -606,7 +599,7 @@ TEST_F(StationListTest, WithoutAStationFileTheReceiverSideGoesOn)
     ASSERT_FALSE(store.open(path).ok);
     section = make_section(store, prompter);
     EXPECT_FALSE(grid()->isEnabled());
-    EXPECT_TRUE(grid()->toolTip().contains(QStringLiteral("keine Datenbank")));
+    EXPECT_TRUE(get<QGroupBox>("Frame11")->toolTip().contains(QStringLiteral("keine Datenbank")));
     EXPECT_FALSE(get<QPushButton>("newdate")->isEnabled());
 
     ASSERT_TRUE(open_and_reach_level_phase());
@@ -686,6 +679,108 @@ INSTANTIATE_TEST_SUITE_P(
         ConflictCase{"DELETE FROM zorvantab WHERE Station = 'Radio B'", 0, "gelöscht", {station("Radio A", 7000), mine_b}},
         ConflictCase{"DELETE FROM zorvantab WHERE Station = 'Radio B'", 1, "gelöscht", {station("Radio A", 7000)}}));
 
+// Console B deletes "Radio B" while it is edited here and adds "Radio C": the operator
+// hears that it was deleted, and the first answer (once "Meine speichern") leaves Radio C
+// as B wrote it.
+TEST_F(StationListTest, AnEditOfAStationDeletedAndReplacedElsewhereLeavesTheNewStationAlone)
+{
+    open_stations({station("Radio A", 7000), station("Radio B", 8000)});
+    click_row(1);
+    type_into("DB_Stationsname", "Radio B neu");
+    ASSERT_TRUE(raw_sql(QStringLiteral("DELETE FROM zorvantab WHERE Station = 'Radio B'")).ok);
+    ASSERT_TRUE(raw_sql(QStringLiteral("INSERT INTO zorvantab (Station, QRG, M, B) VALUES ('Radio C', 9000, '4', '3')")).ok);
+    prompter.choice = 0;
+    leave_box();
+    ASSERT_EQ(prompter.choices.size(), 1);
+    EXPECT_TRUE(prompter.choices[0].contains(QStringLiteral("gelöscht"))) << prompter.choices[0].toStdString();
+    const StationRecord radio_c{QStringLiteral("Radio C"), 9000, QStringLiteral("4"), QStringLiteral("3")};
+    EXPECT_EQ(file_records(),
+              (std::vector<StationRecord>{station("Radio A", 7000), radio_c, station("Radio B neu", 8000)}));
+}
+
+// A delete of a station another program changed meanwhile asks as an edit does.
+TEST_F(StationListTest, DeletingAStationAnotherProgramChangedAsksFirst)
+{
+    open_stations({station("Radio A", 7000), station("Radio B", 8000)});
+    click_row(1);
+    ASSERT_TRUE(raw_sql(QStringLiteral("UPDATE zorvantab SET M = '4' WHERE Station = 'Radio B'")).ok);
+    prompter.choice = 1;
+    click("deldate");
+    ASSERT_EQ(prompter.choices.size(), 1);
+    EXPECT_TRUE(prompter.choices[0].contains(QStringLiteral("geändert"))) << prompter.choices[0].toStdString();
+    EXPECT_TRUE(prompter.choices[0].contains(QStringLiteral("Trotzdem löschen"))) << prompter.choices[0].toStdString();
+    EXPECT_EQ(file_records(), (std::vector<StationRecord>{station("Radio A", 7000), other_b}));
+    EXPECT_EQ(box("DB_MOD")->text(), "4") << "the other change is shown";
+
+    ASSERT_TRUE(raw_sql(QStringLiteral("UPDATE zorvantab SET M = '5' WHERE Station = 'Radio B'")).ok);
+    prompter.choice = 0;
+    click("deldate");
+    EXPECT_EQ(prompter.choices.size(), 2);
+    EXPECT_EQ(file_records(), (std::vector<StationRecord>{station("Radio A", 7000)}));
+    EXPECT_EQ(column(0), QStringList{"Radio A"});
+    EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join(u'\n').toStdString();
+}
+
+// Rows A B C D; B is edited here (to stand after D) and deleted elsewhere; the operator
+// clicks D and keeps the edit as a new station: D is current, and with the database
+// active the receiver goes to D.
+TEST_F(StationListTest, AClickAfterTheConflictQuestionLandsOnTheStationClicked)
+{
+    open_stations({station("Radio A", 7000), station("Radio B", 8000), station("Radio C", 9000),
+                   station("Radio D", 9450)});
+    click("DB_AKTIV");
+    ASSERT_TRUE(open_and_reach_level_phase());
+    click_row(1);
+    loop.advance(3s);
+    type_into("DB_Frequenz", "9500");
+    type_into("DB_Stationsname", "Mein B");
+    ASSERT_TRUE(raw_sql(QStringLiteral("DELETE FROM zorvantab WHERE Station = 'Radio B'")).ok);
+    prompter.choice = 0;
+    click_row(3);
+    QApplication::processEvents();
+    ASSERT_EQ(prompter.choices.size(), 1);
+    ASSERT_TRUE(prompter.choices[0].startsWith(QStringLiteral("Station geändert|")));
+    loop.advance(3s);
+    EXPECT_EQ(shown_station(), "Radio D");
+    ASSERT_GE(grid_row(), 0);
+    EXPECT_EQ(column(0).at(grid_row()), "Radio D");
+    EXPECT_EQ(sim.receiver.frequency_khz(), 9450.0);
+    EXPECT_EQ(file_records().back(), station("Mein B", 9500));
+}
+
+// Whatever kept the station file from opening, the reason can be seen and heard: in
+// short in the name box, in full in the frame's tip and the grid's description.
+TEST_F(StationListTest, WhyTheStationFileIsNotOpenCanBeSeenAndHeard)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* in_short;
+    };
+    const std::vector<Case> cases{
+        {"no database", [&] { testing::write_file(path, "no database"); }, "keine Datenbank"},
+        {"old Jet file", [&] { QFile::copy(QStringLiteral(ZORVAN_TEST_DATA "/DateTestDatabase.mdb"), path); },
+         "altes Jet-Format"},
+        {"empty", [&] { testing::write_file(path, {}); }, "leer (0 Byte)"},
+        {"folder", [&] { QDir(dir.path()).mkdir(QStringLiteral("zorvan.mdb")); }, "ein Verzeichnis"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        section.reset();
+        QFile::remove(path);
+        QDir(dir.path()).rmdir(QStringLiteral("zorvan.mdb"));
+        c.make();
+        ASSERT_FALSE(store.open(path).ok);
+        section = make_section(store, prompter);
+        const QString placeholder = box("DB_Stationsname")->placeholderText();
+        EXPECT_EQ(placeholder, QStringLiteral("Stationsdatei nicht geöffnet: ") + QString::fromUtf8(c.in_short));
+        EXPECT_EQ(get<QGroupBox>("Frame11")->toolTip(), store.open_error());
+        EXPECT_TRUE(get<QGroupBox>("Frame11")->isEnabled()) << "a disabled frame shows no tip";
+        EXPECT_EQ(grid()->accessibleDescription(), store.open_error());
+        EXPECT_TRUE(store.open_error().contains(QStringLiteral("zorvan.mdb")));
+    }
+}
+
 // A zero-byte file at start: the operator is asked; No leaves it and says why the list
 // is empty, Yes makes a new station file of it.
 TEST_F(StationListTest, AStationFileOfZeroBytesIsOnlyReplacedWhenTheOperatorSaysSo)
@@ -703,7 +798,7 @@ TEST_F(StationListTest, AStationFileOfZeroBytesIsOnlyReplacedWhenTheOperatorSays
     EXPECT_EQ(QFileInfo(path).size(), 0);
     section = make_section(store, prompter);
     EXPECT_TRUE(box("DB_Stationsname")->placeholderText().contains(QStringLiteral("leer (0 Byte)")));
-    EXPECT_TRUE(grid()->toolTip().contains(QStringLiteral("schiefgegangen"))) << grid()->toolTip().toStdString();
+    EXPECT_TRUE(get<QGroupBox>("Frame11")->toolTip().contains(QStringLiteral("schiefgegangen")));
     section.reset();
 
     prompter.answer = true;

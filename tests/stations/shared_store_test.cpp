@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,9 @@ TEST_F(EmptyFileTest, AFileOfZeroBytesIsRefusedAndLeftAsItIsUnlessANewOneIsAsked
     EXPECT_EQ(names_in_order(reopened), QStringList{"Radio A"});
 }
 
-// A file of 5,000 stations cut off inside its last page, as a copy that broke off leaves it.
-class DamagedFileTest : public testing::StoreFixture {
+// A file of 5,000 stations cut off as a copy that broke off leaves it: inside its last
+// page, or by a whole page or sixteen, as copies break off at block boundaries.
+class DamagedFileTest : public testing::StoreFixture, public ::testing::WithParamInterface<qint64> {
 protected:
     static constexpr int stations = 5000;
 
@@ -53,29 +55,49 @@ protected:
                 records.push_back(station(QStringLiteral("Radio %1").arg(i), 7000 + i));
             ASSERT_TRUE(writer.append(records).ok);
         }
+        const qint64 cut_length = QFileInfo(path).size() - GetParam();
+        readable = rows_on_pages_up_to(cut_length);
         QFile file(path);
-        ASSERT_TRUE(file.resize(file.size() - 1000));
+        ASSERT_TRUE(file.resize(cut_length));
         bytes = testing::read_file(path);
     }
 
+    bool cut_by_pages() const { return GetParam() % page_size == 0; }
+
+    // The rows on the pages a file cut to `length` still holds whole, as SQLite counts
+    // them in the file before the cut.
+    int rows_on_pages_up_to(qint64 length) const
+    {
+        testing::OtherProgram other(path);
+        QSqlQuery query = other.query(QStringLiteral("SELECT sum(ncell) FROM dbstat WHERE name = 'zorvantab' "
+                                                     "AND pagetype = 'leaf' AND pageno <= %1")
+                                          .arg(length / page_size));
+        return query.next() ? query.value(0).toInt() : -1;
+    }
+
+    static constexpr qint64 page_size = 4096;
+    int readable = 0;
     QByteArray bytes;
 };
 
-TEST_F(DamagedFileTest, OpensReadOnlyShowingOnlyRowsThatReadAndSaysWhatToDo)
+TEST_P(DamagedFileTest, OpensReadOnlyShowingOnlyRowsThatReadAndSaysWhatToDo)
 {
     const StoreStatus opened = store.open(path);
-    ASSERT_TRUE(opened.ok);
+    ASSERT_TRUE(opened.ok) << opened.message.toStdString();
     EXPECT_TRUE(store.is_damaged());
     EXPECT_TRUE(store.is_read_only());
     for (const char* part : {"beschädigt", "abgeschnitten", "Exportieren", "zorvan.mdb"})
         EXPECT_TRUE(opened.message.contains(QString::fromUtf8(part))) << part << "\n" << opened.message.toStdString();
     EXPECT_GT(store.size(), 0);
     EXPECT_LT(store.size(), stations);
+    if (cut_by_pages()) {
+        EXPECT_EQ(store.size(), readable);
+    }
     for (int i = 0; i < store.size(); ++i)
         ASSERT_FALSE(store.record_at(i).Station.isEmpty()) << "row " << i << " shown empty";
 }
 
-TEST_F(DamagedFileTest, NothingIsWrittenToIt)
+TEST_P(DamagedFileTest, NothingIsWrittenToIt)
 {
     ASSERT_TRUE(store.open(path).ok);
     store.move_first();
@@ -89,20 +111,65 @@ TEST_F(DamagedFileTest, NothingIsWrittenToIt)
     EXPECT_EQ(testing::read_file(path), bytes);
 }
 
-TEST_F(DamagedFileTest, AnExportWritesTheRowsThatReadAndCountsTheOthers)
+TEST_P(DamagedFileTest, AnExportWritesTheRowsThatReadAndSaysTheFileIsDamaged)
 {
     ASSERT_TRUE(store.open(path).ok);
     const QString list = dir.filePath(QStringLiteral("gerettet.csv"));
     const ExportResult result = export_station_list(store, list, ListFormat::Csv);
     ASSERT_TRUE(result.status.ok) << result.status.message.toStdString();
     EXPECT_FALSE(result.complete());
-    EXPECT_GT(result.unreadable, 0);
-    EXPECT_EQ(result.written + result.unreadable, stations);
-    EXPECT_TRUE(result.summary().contains(QStringLiteral("%1 Zeilen ließen sich nicht lesen").arg(result.unreadable)))
-        << result.summary().toStdString();
+    EXPECT_TRUE(result.summary().contains(QStringLiteral("beschädigt"))) << result.summary().toStdString();
+    if (cut_by_pages()) {
+        EXPECT_EQ(result.written, readable);
+    } else {
+        EXPECT_GT(result.unreadable, 0);
+        EXPECT_EQ(result.written + result.unreadable, stations);
+        EXPECT_TRUE(result.summary().contains(QStringLiteral("%1 Zeilen ließen sich nicht lesen").arg(result.unreadable)))
+            << result.summary().toStdString();
+    }
     const QByteArray written = testing::read_file(list);
     EXPECT_FALSE(written.contains(";;;")) << "an unread row written as an empty station";
     EXPECT_EQ(written.count('\n'), result.written + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(CutShort, DamagedFileTest, ::testing::Values(1000, 4096, 65536));
+
+// A long text of one station spills over pages of its own; one of them is zeros. The
+// keys read at the open never touch it, the export's full read does: its chain ends early.
+using DamagedPageTest = testing::StoreFixture;
+
+TEST_F(DamagedPageTest, AnExportThatMeetsDamageInItsFullReadGoesOnRowByRow)
+{
+    std::vector<StationRecord> records;
+    for (int i = 0; i < 100; ++i)
+        records.push_back(station(QStringLiteral("Radio %1").arg(i), 7000 + i));
+    records[50].B = QString(20000, u'x');
+    open_with(records);
+    store.open(dir.filePath(QStringLiteral("elsewhere.mdb")));
+    qint64 page = 0;
+    qint64 page_size = 0;
+    {
+        testing::OtherProgram other(path);
+        QSqlQuery query = other.query(QStringLiteral("SELECT min(pageno), (SELECT page_size FROM pragma_page_size) "
+                                                     "FROM dbstat WHERE name = 'zorvantab' AND pagetype = 'overflow'"));
+        ASSERT_TRUE(query.next());
+        page = query.value(0).toLongLong();
+        page_size = query.value(1).toLongLong();
+    }
+    ASSERT_GT(page, 0);
+    QByteArray bytes = testing::read_file(path);
+    bytes.replace((page - 1) * page_size, page_size, QByteArray(page_size, '\0'));
+    testing::write_file(path, bytes);
+
+    ASSERT_TRUE(store.open(path).ok);
+    ASSERT_EQ(store.size(), 100);
+    const QString list = dir.filePath(QStringLiteral("gerettet.csv"));
+    const ExportResult result = export_station_list(store, list, ListFormat::Csv);
+    ASSERT_TRUE(result.status.ok) << result.status.message.toStdString();
+    EXPECT_EQ(result.written, 99);
+    EXPECT_EQ(result.unreadable, 1);
+    EXPECT_FALSE(result.complete());
+    EXPECT_TRUE(testing::read_file(list).contains("Radio 99")) << "the rows after the damage are missing";
 }
 
 // Another program's connection writes to the file the store has open.
@@ -120,7 +187,7 @@ TEST_F(SharedFileTest, AnotherProgramsWritesAreNoticedAndReadKeepingOrderAndCurr
 
     ASSERT_TRUE(run_as_other_program(path, QStringLiteral("UPDATE zorvantab SET Station = 'Radio A2' WHERE QRG = 9000")));
     ASSERT_TRUE(run_as_other_program(path, QStringLiteral("DELETE FROM zorvantab WHERE Station = 'Radio B'")));
-    ASSERT_TRUE(run_as_other_program(path, QStringLiteral("INSERT INTO zorvantab VALUES ('Radio D', 6000, '2', '6')")));
+    ASSERT_TRUE(run_as_other_program(path, QStringLiteral("INSERT INTO zorvantab (Station, QRG, M, B) VALUES ('Radio D', 6000, '2', '6')")));
     EXPECT_TRUE(store.changed_elsewhere());
     ASSERT_TRUE(store.refresh().ok);
     EXPECT_FALSE(store.changed_elsewhere());

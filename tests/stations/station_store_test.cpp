@@ -206,7 +206,8 @@ TEST_F(RecordSetTest, AMissingFileGetsTheTableAndRowsComeBackInTheTablesOwnOrder
     {
         QSqlQuery query(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'zorvantab'"), db);
         ASSERT_TRUE(query.next());
-        EXPECT_EQ(query.value(0).toString(), "CREATE TABLE zorvantab (Station TEXT, QRG REAL, M TEXT, B TEXT)");
+        EXPECT_EQ(query.value(0).toString(), "CREATE TABLE zorvantab (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                             "Station TEXT, QRG REAL, M TEXT, B TEXT)");
     }
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("schema_check"));

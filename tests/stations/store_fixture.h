@@ -33,6 +33,17 @@ inline QString current_name(const StationStore& store)
     return store.has_current() ? store.current()->Station : QStringLiteral("<none>");
 }
 
+// What the file holds now, as a fresh start of the console would read it.
+inline std::vector<StationRecord> records_in(const QString& path)
+{
+    StationStore reader;
+    EXPECT_TRUE(reader.open(path).ok);
+    std::vector<StationRecord> records;
+    for (int i = 0; i < reader.size(); ++i)
+        records.push_back(reader.record_at(i));
+    return records;
+}
+
 // Runs one statement on the file through a connection of its own, as another program
 // would.
 inline bool run_as_other_program(const QString& path, const QString& statement)
