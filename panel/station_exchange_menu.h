@@ -11,7 +11,7 @@ namespace zorvan {
 class FileChooser;
 class Prompter;
 class StationStore;
-struct StationList;
+struct ListReading;
 
 // "Importieren …" and "Exportieren …" in the station grid's right-click menu. The grid
 // shows its own actions as that menu, so other parts of the window add theirs the same way.
@@ -24,7 +24,7 @@ private:
     void import_Click();
     void export_Click();
     // With bad lines in the list: true when the operator wants the good ones imported.
-    bool partial_agreed(const StationList& list);
+    bool partial_agreed(const ListReading& reading);
 
     StationStore& m_store;
     Prompter& m_prompter;
