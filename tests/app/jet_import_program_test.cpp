@@ -94,9 +94,8 @@ TEST(JetImportProgram, AFileWithRowsThatCannotBeReadImportsOnlyWithImportPartial
     testing::run_program(QStringLiteral("python3"), {QStringLiteral(ZORVAN_JET_WRITER), QStringLiteral("--stations"),
                                                      QStringLiteral("2000"), whole});
     QByteArray bytes = testing::read_file(whole);
-    constexpr qint64 page_size = 4096;
-    bytes.truncate(bytes.size() / page_size / 2 * page_size);
-    const QString cut = testing::write_file(elsewhere.filePath(QStringLiteral("halb.mdb")), bytes);
+    testing::lose_half_the_rows(bytes);
+    const QString cut = testing::write_file(elsewhere.filePath(QStringLiteral("beschaedigt.mdb")), bytes);
 
     const Outcome refused = run_console(work.path(), {QStringLiteral("--import"), cut});
     EXPECT_EQ(refused.exit_code, 1);

@@ -134,15 +134,14 @@ TEST_F(JetStartTest, AnOldFileThatCannotBeCarriedOverIsNamedWithoutAQuestion)
 }
 
 // The operator decides knowing that the file is damaged and how much of it reads; a file
-// cut in half may be the wrong one to take, so No is the default.
+// that lost half its rows may be the wrong one to take, so No is the default.
 TEST_F(JetStartTest, TheQuestionSaysTheFileIsDamagedAndHowManyRowsRead)
 {
     constexpr int stations = 2000;
     testing::run_program(QStringLiteral("python3"), {QStringLiteral(ZORVAN_JET_WRITER), QStringLiteral("--stations"),
                                                      QString::number(stations), elsewhere.filePath("many.mdb")});
     QByteArray bytes = testing::read_file(elsewhere.filePath("many.mdb"));
-    constexpr int page_size = 4096;
-    bytes.truncate(bytes.size() / page_size / 2 * page_size);
+    testing::lose_half_the_rows(bytes);
     testing::write_file(path, bytes);
     const JetStations readable = JetStationFile::read(path);
     ASSERT_TRUE(readable.ok()) << readable.error.toStdString();
