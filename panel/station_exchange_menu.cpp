@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QTableView>
 
+#include <utility>
+
 namespace zorvan {
 
 namespace {
@@ -31,8 +33,9 @@ QString faults_text(const ListReading& reading)
 
 } // namespace
 
-StationExchangeMenu::StationExchangeMenu(QTableView& grid, StationStore& store, Prompter& prompter, FileChooser& files)
-    : m_store(store), m_prompter(prompter), m_files(files),
+StationExchangeMenu::StationExchangeMenu(QTableView& grid, StationStore& store, Prompter& prompter, FileChooser& files,
+                                         JetReader jet)
+    : m_store(store), m_prompter(prompter), m_files(files), m_jet(std::move(jet)),
       m_import(new QAction(QStringLiteral("Importieren …"), &grid)),
       m_export(new QAction(QStringLiteral("Exportieren …"), &grid))
 {
@@ -49,7 +52,7 @@ void StationExchangeMenu::import_Click()
         import_title, QStringLiteral("Stationslisten, Gqrx-Lesezeichen und alte Stationsdateien (*.csv *.mdb);;Alle Dateien (*)"));
     if (path.isEmpty())
         return;
-    const ListReading reading = read_station_list(path);
+    const ListReading reading = read_station_list(path, std::nullopt, m_jet);
     if (!reading.error.isEmpty()) {
         m_prompter.report_error(import_title, reading.error);
         return;

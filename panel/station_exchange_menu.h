@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "jet_reader.h"
+
 #include <QObject>
 
 class QAction;
@@ -18,7 +20,7 @@ struct ListReading;
 class StationExchangeMenu : public QObject {
     Q_OBJECT
 public:
-    StationExchangeMenu(QTableView& grid, StationStore& store, Prompter& prompter, FileChooser& files);
+    StationExchangeMenu(QTableView& grid, StationStore& store, Prompter& prompter, FileChooser& files, JetReader jet);
 
 private:
     void import_Click();
@@ -29,6 +31,7 @@ private:
     StationStore& m_store;
     Prompter& m_prompter;
     FileChooser& m_files;
+    JetReader m_jet;
     QAction* m_import = nullptr;
     QAction* m_export = nullptr;
 };
