@@ -195,7 +195,8 @@ void Console::open_stations(EventLoop& loop, const CommandLine& command)
     const StationSection::Wiring wiring{*m_window, panel.stations, m_receiver->link(), m_receiver->control(),
                                         m_window->flags(), loop};
     m_stations = std::make_unique<StationSection>(wiring, m_store, *m_dialogs);
-    m_exchange = std::make_unique<StationExchangeMenu>(*panel.stations.grid, m_store, *m_dialogs, *m_dialogs);
+    m_exchange = std::make_unique<StationExchangeMenu>(*panel.stations.grid, m_store, *m_dialogs, *m_dialogs,
+                                                       JetReader::installed());
     report_problems(problems);
     // The operator was asked about an empty file already.
     if (opened.message.isEmpty() || m_store.found_empty_file())

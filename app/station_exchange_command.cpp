@@ -19,7 +19,7 @@ CommandOutcome import_list(StationStore& store, const ListReading& reading, cons
     const ImportResult result = import_station_list(store, reading, command.import_partial);
     if (!result.status) {
         QString text = result.status.message;
-        if (!result.refused.empty() && !command.import_partial)
+        if ((!result.refused.empty() || !reading.damage.isEmpty()) && !command.import_partial)
             text += QStringLiteral("\n--import-partial übernimmt die übrigen Zeilen.");
         return {failed, {}, text};
     }

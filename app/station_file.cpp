@@ -2,6 +2,7 @@
 #include "station_file.h"
 
 #include "jet_carry_over.h"
+#include "jet_refusal_mark.h"
 #include "jet_station_file.h"
 #include "prompter.h"
 #include "station_import.h"
@@ -23,17 +24,20 @@ bool make_new_agreed(Prompter& asker, const QString& refusal)
                             Prompter::Default::No, Prompter::Icon::Question);
 }
 
+// A damaged file is named as such before the operator decides, and then No is the default.
 bool carry_over_agreed(Prompter& asker, const QString& path, const JetStations& old)
 {
     const int count = static_cast<int>(old.stations.size());
+    const QString damage = old.damage();
     return asker.ask_yes_no(QStringLiteral("Datenbank"),
-                            QStringLiteral("Die Stationsdatei \"%1\" ist eine alte im Jet-Format mit %2.\n\n"
+                            QStringLiteral("Die Stationsdatei \"%1\" ist eine alte im Jet-Format mit %2.%3\n\n"
                                            "Ihre Stationen in eine neue Stationsdatei übernehmen? Die alte Datei bleibt "
-                                           "unverändert als \"%3\" erhalten.")
+                                           "unverändert als \"%4\" erhalten.")
                                 .arg(QDir::toNativeSeparators(path),
                                      count == 1 ? QStringLiteral("1 Station") : QStringLiteral("%1 Stationen").arg(count),
+                                     damage.isEmpty() ? QString() : QStringLiteral(" %1").arg(damage),
                                      QFileInfo(JetCarryOver::kept_name(path)).fileName()),
-                            Prompter::Default::Yes, Prompter::Icon::Question);
+                            damage.isEmpty() ? Prompter::Default::Yes : Prompter::Default::No, Prompter::Icon::Question);
 }
 
 // Why the old file was not carried over, in a box of its own: the station section's
@@ -46,10 +50,21 @@ void refuse(Prompter& asker, const QString& why, QStringList& problems)
 
 // An old station file in Jet format becomes a new one when the operator says so; until
 // then the store refuses it, saying what it is.
-void offer_carry_over(const QString& path, Prompter& asker, QStringList& problems)
+// A file whose reading broke off is named in a box once; later starts name it without one
+// and without reading it again, until it changes.
+void offer_carry_over(const QString& path, Prompter& asker, const JetReader& jet, QStringList& problems)
 {
     JetCarryOver::discard_leftovers(path);
-    const JetStations old = JetStationFile::read(path);
+    const JetRefusalMark mark(path);
+    if (const QString told = mark.told(); !told.isEmpty()) {
+        problems << told;
+        return;
+    }
+    const JetStations old = jet.read(path);
+    if (old.broke_off)
+        mark.remember(old.error);
+    else
+        mark.forget();
     if (!old.ok()) {
         refuse(asker, old.error, problems);
         return;
@@ -74,16 +89,18 @@ void offer_carry_over(const QString& path, Prompter& asker, QStringList& problem
 } // namespace
 
 StoreStatus open_station_file(StationStore& store, const QString& example_stations, QStringList& problems,
-                              Prompter* asker)
+                              Prompter* asker, const JetReader& jet)
 {
     const QString path = StationStore::default_file_name();
+    // Before anything takes a missing station file for a first start.
+    JetCarryOver::finish_interrupted(path);
     if (!example_stations.isEmpty() && !QFileInfo::exists(path)) {
         const StoreStatus made = create_station_file_from_csv(example_stations, path);
         if (!made)
             problems << made.message;
     }
     if (asker && JetStationFile::is_jet_file(path))
-        offer_carry_over(path, *asker, problems);
+        offer_carry_over(path, *asker, jet, problems);
     StoreStatus opened = store.open(path);
     if (store.found_empty_file() && asker && make_new_agreed(*asker, opened.message))
         opened = store.open(path, StationStore::EmptyFile::MakeNew);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "jet_reader.h"
 #include "station_store.h"
 
 #include <QString>
@@ -13,9 +14,9 @@ class Prompter;
 // when there is none and a list is named. Problems on the way come back as messages.
 // A station file of zero bytes becomes a new, empty one only when `asker` is given and
 // the operator says so; otherwise it stays untouched and the store stays closed.
-// An old station file in Jet format is carried over into a new one, likewise only when
-// `asker` is given and the operator says so.
+// An old station file in Jet format, read by `jet`, is carried over into a new one,
+// likewise only when `asker` is given and the operator says so.
 StoreStatus open_station_file(StationStore& store, const QString& example_stations, QStringList& problems,
-                              Prompter* asker = nullptr);
+                              Prompter* asker = nullptr, const JetReader& jet = JetReader::installed());
 
 } // namespace zorvan

@@ -5,11 +5,13 @@
 //
 // The test-only Jet writer makes an old zorvan.mdb of that many stations; each run (in a
 // process of its own, so that each has its own peak) copies it into a fresh folder, then
-// reads it and carries it over into a new station file. Printed: the time and the peak
-// memory of each run, and their minimum, median and maximum over three runs. Goals: at
-// most 2 s and 100 MB.
+// reads it through the console's Jet reader and carries it over into a new station file.
+// Printed: the time and the peak memory of each run, and their minimum, median and maximum
+// over three runs. Goals: at most 2 s and 100 MB. For the reader's limits, also its time,
+// its peak memory and the size of its answer.
 
 #include "jet_carry_over.h"
+#include "jet_reader.h"
 #include "jet_station_file.h"
 #include "spread.h"
 
@@ -42,6 +44,14 @@ double peak_memory_mib()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The reader's peak: it is this run's only child.
+double reader_peak_mib()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 // One run, in this process: prints "milliseconds peak-MiB" on success.
 int run_once(const QString& old_file)
 {
@@ -50,14 +60,16 @@ int run_once(const QString& old_file)
     if (!QFile::copy(old_file, path))
         return 1;
     const auto begun = Clock::now();
-    const zorvan::JetStations old = zorvan::JetStationFile::read(path);
+    const zorvan::JetStations old = zorvan::JetReader(QStringLiteral(ZORVAN_JET_READER)).read(path);
+    const double read_ms = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
     const zorvan::CarryOver done = zorvan::JetCarryOver::carry_over(path, old);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
     if (!old.ok() || !done.status) {
         std::fprintf(stderr, "%s\n", qPrintable(old.ok() ? done.status.message : old.error));
         return 1;
     }
-    std::printf("%.1f %.1f %d\n", ms, peak_memory_mib(), done.taken);
+    std::printf("%.1f %.1f %d %.1f %.1f %.1f\n", ms, peak_memory_mib(), done.taken, read_ms, reader_peak_mib(),
+                static_cast<double>(zorvan::JetReader::encode(old).size()) / 1e6);
     return 0;
 }
 
@@ -98,13 +110,14 @@ int main(int argc, char** argv)
         once.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--once"), old_file});
         once.waitForFinished(-1);
         const QList<QByteArray> figures = once.readAllStandardOutput().trimmed().split(' ');
-        if (once.exitCode() != 0 || figures.size() != 3 || figures[2].toInt() != stations) {
+        if (once.exitCode() != 0 || figures.size() != 6 || figures[2].toInt() != stations) {
             std::fprintf(stderr, "jet_carry_over_bench: run %d failed\n", run + 1);
             return 1;
         }
         times.push_back(figures[0].toDouble());
         peaks.push_back(figures[1].toDouble());
-        std::printf("run %d: %8.1f ms  peak %6.1f MB\n", run + 1, times.back(), peaks.back());
+        std::printf("run %d: %8.1f ms  peak %6.1f MB  (reader: %8.1f ms, peak %6.1f MB, answer %6.1f MB)\n", run + 1,
+                    times.back(), peaks.back(), figures[3].toDouble(), figures[4].toDouble(), figures[5].toDouble());
     }
     print_spread("time", times, "ms  (goal <= 2000 ms)");
     print_spread("peak", peaks, "MB  (goal <= 100 MB)");

@@ -12,6 +12,8 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS zorvan-console zorvan-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The console finds its Jet reader through ../libexec/zorvan-console beside its own folder.
+install(TARGETS zorvan-jet-reader RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/zorvan-console)
 # The console finds these through ../share/zorvan-console beside its own folder.
 install(FILES app/Zorvan.ini data/example_stations.csv DESTINATION ${zorvan_share})
 

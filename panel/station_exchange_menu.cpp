@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QTableView>
 
+#include <utility>
+
 namespace zorvan {
 
 namespace {
@@ -18,10 +20,22 @@ const QString export_title = QStringLiteral("Stationsliste exportieren");
 const QString list_filter = QStringLiteral("Stationsliste (*.csv)");
 const QString gqrx_filter = QStringLiteral("Gqrx-Lesezeichen (bookmarks.csv)");
 
+// What is wrong with a list: the damage of an old station file, then the refused lines.
+QString faults_text(const ListReading& reading)
+{
+    QStringList faults;
+    if (!reading.damage.isEmpty())
+        faults << reading.damage;
+    if (!reading.list.refused.empty())
+        faults << QStringLiteral("Diese Zeilen sind fehlerhaft:\n%1").arg(refused_lines_text(reading.list.refused));
+    return faults.join(u'\n');
+}
+
 } // namespace
 
-StationExchangeMenu::StationExchangeMenu(QTableView& grid, StationStore& store, Prompter& prompter, FileChooser& files)
-    : m_store(store), m_prompter(prompter), m_files(files),
+StationExchangeMenu::StationExchangeMenu(QTableView& grid, StationStore& store, Prompter& prompter, FileChooser& files,
+                                         JetReader jet)
+    : m_store(store), m_prompter(prompter), m_files(files), m_jet(std::move(jet)),
       m_import(new QAction(QStringLiteral("Importieren …"), &grid)),
       m_export(new QAction(QStringLiteral("Exportieren …"), &grid))
 {
@@ -38,18 +52,18 @@ void StationExchangeMenu::import_Click()
         import_title, QStringLiteral("Stationslisten, Gqrx-Lesezeichen und alte Stationsdateien (*.csv *.mdb);;Alle Dateien (*)"));
     if (path.isEmpty())
         return;
-    const ListReading reading = read_station_list(path);
+    const ListReading reading = read_station_list(path, std::nullopt, m_jet);
     if (!reading.error.isEmpty()) {
         m_prompter.report_error(import_title, reading.error);
         return;
     }
-    const bool partial = !reading.list.refused.empty();
+    const bool partial = !reading.list.refused.empty() || !reading.damage.isEmpty();
     if (partial && reading.list.records.empty()) {
         m_prompter.report_error(import_title, QStringLiteral("Die Liste enthält keine gültige Station.\n%1")
-                                                  .arg(refused_lines_text(reading.list.refused)));
+                                                  .arg(faults_text(reading)));
         return;
     }
-    if (partial && !partial_agreed(reading.list)) {
+    if (partial && !partial_agreed(reading)) {
         m_prompter.inform(import_title, QStringLiteral("Nichts importiert."));
         return;
     }
@@ -61,13 +75,12 @@ void StationExchangeMenu::import_Click()
     m_prompter.inform(import_title, result.summary());
 }
 
-bool StationExchangeMenu::partial_agreed(const StationList& list)
+bool StationExchangeMenu::partial_agreed(const ListReading& reading)
 {
     // No is the default: a list that is partly wrong may be the wrong list.
     return m_prompter.ask_yes_no(import_title,
-                                 QStringLiteral("Diese Zeilen sind fehlerhaft:\n%1\n\nDie %2 gültigen Stationen trotzdem "
-                                                "importieren?")
-                                     .arg(refused_lines_text(list.refused), QString::number(list.records.size())),
+                                 QStringLiteral("%1\n\nDie %2 gültigen Stationen trotzdem importieren?")
+                                     .arg(faults_text(reading), QString::number(reading.list.records.size())),
                                  Prompter::Default::No, Prompter::Icon::Question);
 }
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,17 +23,41 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+// The names themselves, not what a symbolic link points to: a link to the old file is no
+// copy of it.
 bool same_file(const QString& a, const QString& b)
 {
     struct stat first {};
     struct stat second {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
+    return ::lstat(QFile::encodeName(a).constData(), &first) == 0 && ::lstat(QFile::encodeName(b).constData(), &second) == 0
         && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Whether the name is taken, by a dangling symbolic link too.
+bool name_taken(const QString& name)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(name).constData(), &info) == 0;
 }
 
 QString part_name(const QString& path)
 {
     return path + QStringLiteral(".part");
+}
+
+// A group that shared the old file shares the new one: it gets the old file's mode and
+// group (the group only where the owner may give it).
+void take_access(const QString& part, const QString& path)
+{
+    struct stat old {};
+    if (::stat(QFile::encodeName(path).constData(), &old) != 0)
+        return;
+    const QByteArray name = QFile::encodeName(part);
+    if (::chown(name.constData(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // The mode without the group's bits when the group stays another.
+        old.st_mode &= ~static_cast<mode_t>(S_IRWXG);
+    }
+    ::chmod(name.constData(), old.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
 }
 
 StoreStatus build(const QString& part, const JetStations& old)
@@ -44,7 +69,18 @@ StoreStatus build(const QString& part, const JetStations& old)
     return status;
 }
 
-enum class Kept { No, Linked, Renamed };
+// The renames are in the folder's own data: synced, they outlast a power cut.
+void sync_folder(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Kept::Before: an earlier carry-over gave the old file this name; it is not ours to remove.
+enum class Kept { No, Before, Linked, Renamed };
 
 // Gives the old bytes their second name while the first still holds them. A file system
 // without hard links gets a rename instead, which leaves a moment without a station file;
@@ -56,7 +92,7 @@ Kept keep_old(const QString& path, const QString& kept)
     if (::link(from.constData(), to.constData()) == 0)
         return Kept::Linked;
     if (errno == EEXIST)
-        return same_file(path, kept) ? Kept::Linked : Kept::No;
+        return same_file(path, kept) ? Kept::Before : Kept::No;
     if (errno != EPERM && errno != EOPNOTSUPP)
         return Kept::No;
     return std::rename(from.constData(), to.constData()) == 0 ? Kept::Renamed : Kept::No;
@@ -104,6 +140,23 @@ void JetCarryOver::discard_leftovers(const QString& path)
     QFile::remove(part);
     for (const char* journal : {"-journal", "-wal", "-shm"})
         QFile::remove(part + QLatin1String(journal));
+    // The store makes the new file under a name of its own first (part.XXXXXX).
+    const QFileInfo info(part);
+    const QDir folder = info.absoluteDir();
+    const QString made = info.fileName() + QStringLiteral(".??????");
+    for (const QString& name : folder.entryList({made, made + QStringLiteral("-journal")}, QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(name));
+}
+
+void JetCarryOver::finish_interrupted(const QString& path)
+{
+    // A whole new file waits under its passing name only between keeping the old file by
+    // a rename and putting the new one in its place; a journal beside it means it is not whole.
+    const QString part = part_name(path);
+    if (name_taken(path) || !name_taken(part) || name_taken(part + QStringLiteral("-journal")))
+        return;
+    if (replace(part, path))
+        sync_folder(path);
 }
 
 QString JetCarryOver::kept_name(const QString& path)
@@ -112,7 +165,7 @@ QString JetCarryOver::kept_name(const QString& path)
     const QString stem = info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral(".jet"));
     const QString suffix = QStringLiteral(".") + info.suffix();
     QString name = stem + suffix;
-    for (int number = 1; QFileInfo::exists(name) && !same_file(name, path); ++number)
+    for (int number = 1; name_taken(name) && !same_file(name, path); ++number)
         name = stem + QStringLiteral(".%1").arg(number) + suffix;
     return name;
 }
@@ -144,6 +197,8 @@ CarryOver JetCarryOver::carry_over(const QString& path, const JetStations& old)
     const QString part = part_name(path);
     discard_leftovers(path);
     result.status = build(part, old);
+    if (result.status)
+        take_access(part, path);
     if (!result.status) {
         result.status.message = QStringLiteral("Die alte Stationsdatei \"%1\" ist nicht übernommen und bleibt, wie sie ist. %2")
                                     .arg(native(path), result.status.message);
@@ -157,6 +212,7 @@ CarryOver JetCarryOver::carry_over(const QString& path, const JetStations& old)
                                                             "die alte bleibt, wie sie ist.")
                                                  .arg(native(path)));
     }
+    sync_folder(path);
     discard_leftovers(path);
     return result;
 }

@@ -40,6 +40,9 @@ public:
     // Removes what a carry-over of `path` that ended in the middle had begun: the new file
     // under its passing name and its journal.
     static void discard_leftovers(const QString& path);
+    // Puts the whole new file in place when a carry-over that kept the old file by a
+    // rename (a file system without hard links) ended before it could.
+    static void finish_interrupted(const QString& path);
     // The first free name beside `path` for the old file, or one that already is it.
     static QString kept_name(const QString& path);
 };

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -249,11 +250,20 @@ QString text_value(MdbHandle* mdb, const MdbField& field, const MdbColumn& colum
 // libmdb writes a memo's text into a buffer of its bind size (16 KiB unless told) and
 // cuts what does not fit. The memo's header gives its length in the file, and a byte
 // there becomes at most three bytes of UTF-8, so a long memo gets a buffer of its own size.
+// The header's length is trusted only for a memo over many pages: one kept in the row
+// holds what the row holds, one on a page of its own at most that page.
 QString memo_value(MdbHandle* mdb, const MdbField& field, const MdbColumn& column)
 {
     constexpr guint32 length_bits = 0x3fffffff;
+    constexpr guint32 in_row = 0x80000000;
+    constexpr guint32 on_one_page = 0x40000000;
     constexpr std::size_t utf8_per_byte = 3;
-    const std::size_t stored = static_cast<guint32>(mdb_get_int32(mdb->pg_buf, field.start)) & length_bits;
+    const auto header = static_cast<guint32>(mdb_get_int32(mdb->pg_buf, field.start));
+    std::size_t stored = header & length_bits;
+    if ((header & in_row) != 0)
+        stored = std::min<std::size_t>(stored, static_cast<std::size_t>(std::max(0, field.siz - MDB_MEMO_OVERHEAD)));
+    else if ((header & on_one_page) != 0)
+        stored = std::min<std::size_t>(stored, mdb->fmt->pg_size);
     const std::size_t needed = utf8_per_byte * stored + 1;
     if (field.siz < MDB_MEMO_OVERHEAD || needed <= MDB_BIND_SIZE)
         return text_value(mdb, field, column);
@@ -301,6 +311,8 @@ struct Reading {
     const Layout& layout;
     const QString& path;
     std::vector<MdbField> fields;
+    // What is done with each live row once cracked into `fields`.
+    std::function<void()> take;
     int rows_seen = 0;
 };
 
@@ -365,13 +377,25 @@ std::optional<RowEntry> entry_at(MdbHandle* mdb, int row)
     return RowEntry{start & row_place_mask, size, start & (deleted_flag | moved_flag)};
 }
 
+// libmdb checks only that a field ends before the row's end: a negative size or a start
+// outside the page passes and has it read beyond its page buffer.
+bool inside_page(const MdbField& field, size_t page_size)
+{
+    const auto end = static_cast<long long>(field.start) + field.siz;
+    return field.is_null || (field.start >= 0 && field.siz >= 0 && end <= static_cast<long long>(page_size));
+}
+
 // Takes the row of an entry of the page in the page buffer; false when it is damaged.
 bool take_entry(Reading& reading, const RowEntry& entry)
 {
     ++reading.rows_seen;
     if (mdb_crack_row(reading.table, entry.place, entry.size, reading.fields.data()) < 0)
         return false;
-    take_row(reading);
+    const size_t page_size = reading.mdb->fmt->pg_size;
+    if (!std::all_of(reading.fields.begin(), reading.fields.end(),
+                     [page_size](const MdbField& field) { return inside_page(field, page_size); }))
+        return false;
+    reading.take();
     return true;
 }
 
@@ -434,16 +458,83 @@ bool read_page(Reading& reading)
     return true;
 }
 
+// Takes each live row of the table; false when a page of it is damaged.
+bool walk_rows(Reading& reading)
+{
+    mdb_rewind_table(reading.table);
+    while (mdb_read_next_dpg(reading.table) != 0) {
+        if (!read_page(reading))
+            return false;
+    }
+    return true;
+}
+
 void read_rows(JetStations& out, MdbHandle* mdb, MdbTableDef* table, const Layout& layout, const QString& path)
 {
-    Reading reading{out, mdb, table, layout, path, std::vector<MdbField>(table->num_cols)};
-    mdb_rewind_table(table);
-    while (mdb_read_next_dpg(table) != 0) {
-        if (!read_page(reading))
-            return;
-    }
+    Reading reading{out, mdb, table, layout, path, std::vector<MdbField>(table->num_cols), {}};
+    reading.take = [&reading] { take_row(reading); };
+    if (!walk_rows(reading))
+        return;
     // A file that lost whole pages still reads; the table's own count tells what is missing.
     out.rows_missing = std::max(0, static_cast<int>(table->num_rows) - reading.rows_seen);
+}
+
+std::optional<unsigned> column_named(MdbTableDef* table, const char* name)
+{
+    for (unsigned index = 0; index < table->num_cols; ++index) {
+        if (g_ascii_strcasecmp(column_at(table, index)->name, name) == 0)
+            return index;
+    }
+    return std::nullopt;
+}
+
+// The definition pages of the tables named zorvantab whose catalog rows are live. libmdb
+// takes a catalog row that Jet marks deleted with 0x8000 alone for a live one, so a table
+// dropped and made anew shows twice in its catalog, the dropped one first; this walk reads
+// the catalog's rows as zorvantab's are read. Nothing when the catalog is damaged.
+std::optional<std::vector<guint32>> live_tables(MdbHandle* mdb, const QString& path)
+{
+    constexpr guint32 catalog_page = 2;
+    constexpr guint32 page_bits = 0x00ffffff;
+    MdbCatalogEntry catalog{};
+    catalog.mdb = mdb;
+    g_strlcpy(catalog.object_name, "MSysObjects", sizeof catalog.object_name);
+    catalog.object_type = MDB_TABLE;
+    catalog.table_pg = catalog_page;
+    const Table table(mdb_read_table(&catalog));
+    if (!table || mdb_read_columns(table.get()) == nullptr)
+        return std::nullopt;
+    const std::optional<unsigned> id = column_named(table.get(), "Id");
+    const std::optional<unsigned> name = column_named(table.get(), "Name");
+    if (!id || !name)
+        return std::nullopt;
+    JetStations ignored;
+    const Layout none;
+    std::vector<guint32> pages;
+    Reading reading{ignored, mdb, table.get(), none, path, std::vector<MdbField>(table->num_cols), {}};
+    reading.take = [&] {
+        const MdbField& name_field = reading.fields[*name];
+        const MdbField& id_field = reading.fields[*id];
+        if (name_field.is_null || id_field.is_null
+            || text_value(mdb, name_field, *column_at(table.get(), *name)).compare(QLatin1String(table_name), Qt::CaseInsensitive) != 0)
+            return;
+        pages.push_back(static_cast<guint32>(mdb_get_int32(mdb->pg_buf, id_field.start)) & page_bits);
+    };
+    if (!walk_rows(reading))
+        return std::nullopt;
+    return pages;
+}
+
+// The catalog entry of the live zorvantab; nothing when there is none.
+MdbCatalogEntry* live_entry(MdbHandle* mdb, const std::vector<guint32>& live)
+{
+    for (guint i = 0; i < mdb->catalog->len; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type == MDB_TABLE && g_ascii_strcasecmp(entry->object_name, table_name) == 0
+            && std::find(live.begin(), live.end(), entry->table_pg) != live.end())
+            return entry;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -477,10 +568,18 @@ QString JetStations::left_behind() const
     if (!extra_columns.isEmpty())
         lines << QStringLiteral("Nicht übernommen, die Spalten: \"%1\".").arg(extra_columns.join(QStringLiteral("\", \"")));
     if (rows_missing > 0)
-        lines << QStringLiteral("Die alte Datei ist beschädigt: %1 der Tabelle %2 in ihr.")
-                     .arg(rows_missing == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%1 Zeilen").arg(rows_missing),
-                          rows_missing == 1 ? QStringLiteral("fehlt") : QStringLiteral("fehlen"));
+        lines << damage();
     return lines.join(u'\n');
+}
+
+QString JetStations::damage() const
+{
+    if (rows_missing == 0)
+        return {};
+    return QStringLiteral("Die alte Datei ist beschädigt: nur %1 von %2 Zeilen der Tabelle %3 sind lesbar.")
+        .arg(rows_read())
+        .arg(rows_counted())
+        .arg(QLatin1String(table_name));
 }
 
 JetStations JetStationFile::read(const QString& path)
@@ -499,7 +598,12 @@ JetStations JetStationFile::read(const QString& path)
         out.error = failure(path, QStringLiteral("ist verschlüsselt oder beschädigt, ihr Inhaltsverzeichnis ist nicht lesbar"));
         return out;
     }
-    MdbCatalogEntry* entry = mdb_get_catalogentry_by_name(mdb.get(), table_name);
+    const std::optional<std::vector<guint32>> live = live_tables(mdb.get(), path);
+    if (!live) {
+        out.error = failure(path, QStringLiteral("ist beschädigt, ihr Inhaltsverzeichnis ist nicht lesbar"));
+        return out;
+    }
+    MdbCatalogEntry* entry = live_entry(mdb.get(), *live);
     if (entry == nullptr) {
         out.error = failure(path, QStringLiteral("enthält keine Tabelle %1").arg(QLatin1String(table_name)));
         return out;

@@ -36,8 +36,15 @@ struct JetStations {
     int rows_missing = 0;
     // Why nothing could be read, naming the file; empty when the file was read.
     QString error;
+    // The reading overran its limits or broke off: the same file will do so again.
+    bool broke_off = false;
 
     bool ok() const { return error.isEmpty(); }
+    // Rows of the table that were read, taken or not, and the rows the table counts.
+    int rows_read() const { return static_cast<int>(stations.size() + rows_left.size()); }
+    int rows_counted() const { return rows_read() + rows_missing; }
+    // For the operator, when rows are missing: the file is damaged and how many rows read.
+    QString damage() const;
     // The stations as records of the station file, a NULL text as a null string.
     StationList as_list() const;
     // For the operator: the columns left behind and the rows the file has lost; empty

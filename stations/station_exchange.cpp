@@ -69,13 +69,14 @@ std::optional<ListFormat> format_shown(const QByteArray& bytes)
     return std::nullopt;
 }
 
-ListReading jet_reading(const QString& path)
+ListReading jet_reading(const QString& path, const JetReader& jet)
 {
-    const JetStations old = JetStationFile::read(path);
+    const JetStations old = jet.read(path);
     ListReading reading;
     reading.error = old.error;
     reading.list = old.as_list();
     reading.note = old.left_behind();
+    reading.damage = old.damage();
     return reading;
 }
 
@@ -104,7 +105,7 @@ std::optional<ListFormat> list_format_named(const QString& name)
     return std::nullopt;
 }
 
-ListReading read_station_list(const QString& path, std::optional<ListFormat> format)
+ListReading read_station_list(const QString& path, std::optional<ListFormat> format, const JetReader& jet)
 {
     ListReading reading;
     QFile file(path);
@@ -113,7 +114,7 @@ ListReading read_station_list(const QString& path, std::optional<ListFormat> for
         return reading;
     }
     if (JetStationFile::is_jet_file(path))
-        return jet_reading(path);
+        return jet_reading(path, jet);
     const QByteArray bytes = file.readAll();
     if (!format)
         format = format_shown(bytes);
@@ -135,6 +136,10 @@ ImportResult import_station_list(StationStore& store, const ListReading& reading
     result.note = reading.note;
     if (!reading.error.isEmpty()) {
         result.status = StoreStatus::failure(reading.error);
+        return result;
+    }
+    if (!reading.damage.isEmpty() && !partial) {
+        result.status = StoreStatus::failure(QStringLiteral("Nichts importiert. %1").arg(reading.damage));
         return result;
     }
     if (!result.refused.empty() && !partial) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "jet_reader.h"
 #include "station_list.h"
 #include "station_store.h"
 
@@ -20,12 +21,14 @@ struct ListReading {
     StationList list;
     QString error; // why the file gives no list at all (unreadable, format not told)
     QString note; // what an old Jet station file leaves behind besides refused rows
+    QString damage; // a damaged old Jet station file: how many of its rows can be read
 };
 
 // Reads a list file in `format`, or in the format its content shows when none is given.
-// An old station file in Jet format is read as such whatever the format given, each row
-// of its zorvantab a line.
-ListReading read_station_list(const QString& path, std::optional<ListFormat> format = std::nullopt);
+// An old station file in Jet format is read as such, by `jet`, whatever the format given,
+// each row of its zorvantab a line.
+ListReading read_station_list(const QString& path, std::optional<ListFormat> format = std::nullopt,
+                              const JetReader& jet = JetReader::installed());
 
 struct ImportResult {
     StoreStatus status;
@@ -39,7 +42,8 @@ struct ImportResult {
 };
 
 // Appends the stations read, in one transaction, leaving out those the file has already.
-// A list with refused lines imports nothing unless `partial` allows the good ones.
+// A list with refused lines, or a damaged file with rows that cannot be read, imports
+// nothing unless `partial` allows the good ones.
 ImportResult import_station_list(StationStore& store, const ListReading& reading, bool partial);
 
 // The refused lines as the operator reads them, one a line.

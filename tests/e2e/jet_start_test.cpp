@@ -9,6 +9,7 @@
 #include "stations/jet_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
 
 namespace zorvan {
@@ -37,9 +39,9 @@ protected:
     }
     void TearDown() override { QDir::setCurrent(m_previous); }
 
-    StoreStatus start()
+    StoreStatus start(const QString& reader = QStringLiteral(ZORVAN_JET_READER))
     {
-        const StoreStatus opened = open_station_file(store, {}, problems, &prompter);
+        const StoreStatus opened = open_station_file(store, {}, problems, &prompter, JetReader(reader));
         section = make_section(store, prompter);
         return opened;
     }
@@ -132,6 +134,72 @@ TEST_F(JetStartTest, AnOldFileThatCannotBeCarriedOverIsNamedWithoutAQuestion)
     EXPECT_TRUE(prompter.errors[0].contains(QStringLiteral("ist schreibgeschützt"))) << prompter.errors[0].toStdString();
     EXPECT_EQ(entries(), QStringList{"zorvan.mdb"});
     EXPECT_EQ(testing::read_file(path), old_bytes);
+}
+
+// The operator decides knowing that the file is damaged and how much of it reads; a file
+// that lost half its rows may be the wrong one to take, so No is the default.
+TEST_F(JetStartTest, TheQuestionSaysTheFileIsDamagedAndHowManyRowsRead)
+{
+    constexpr int stations = 2000;
+    testing::run_program(QStringLiteral("python3"), {QStringLiteral(ZORVAN_JET_WRITER), QStringLiteral("--stations"),
+                                                     QString::number(stations), elsewhere.filePath("many.mdb")});
+    QByteArray bytes = testing::read_file(elsewhere.filePath("many.mdb"));
+    testing::lose_half_the_rows(bytes);
+    testing::write_file(path, bytes);
+    const JetStations readable = JetStationFile::read(path);
+    ASSERT_TRUE(readable.ok()) << readable.error.toStdString();
+    const int read = static_cast<int>(readable.stations.size());
+    ASSERT_GT(read, 0);
+    ASSERT_LT(read, stations);
+
+    prompter.answer = false;
+    EXPECT_FALSE(start().ok);
+    ASSERT_EQ(prompter.questions.size(), 1);
+    EXPECT_EQ(prompter.questions[0],
+              QStringLiteral("Datenbank|Die Stationsdatei \"zorvan.mdb\" ist eine alte im Jet-Format mit %1 Stationen. "
+                             "Die alte Datei ist beschädigt: nur %1 von %2 Zeilen der Tabelle zorvantab sind lesbar.\n\n"
+                             "Ihre Stationen in eine neue Stationsdatei übernehmen? Die alte Datei bleibt unverändert als "
+                             "\"zorvan.jet.mdb\" erhalten.")
+                  .arg(read)
+                  .arg(stations));
+    EXPECT_EQ(prompter.defaults, std::vector{Prompter::Default::No});
+    EXPECT_EQ(testing::read_file(path), bytes);
+}
+
+// libmdb never finishes this file: the reading is stopped at its limit, the operator told
+// in a box once, and later starts name the file without a box and without reading it,
+// until it changes.
+TEST_F(JetStartTest, AFileWhoseReadingNeverEndsIsNamedOnceAndLeftAsItIs)
+{
+    QByteArray bytes = testing::read_file(QStringLiteral(ZORVAN_TEST_DATA "/Northwind.mdb"));
+    constexpr qint64 page_size = 4096;
+    bytes.replace(148 * page_size, page_size, QByteArray(page_size, '\0'));
+    testing::write_file(path, bytes);
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(start().ok);
+    EXPECT_LT(std::chrono::milliseconds(clock.elapsed()), JetReader::clock_limit(bytes.size()) + std::chrono::seconds(5));
+    ASSERT_EQ(prompter.errors.size(), 1);
+    EXPECT_TRUE(prompter.errors[0].startsWith(QStringLiteral("Die alte Stationsdatei \"zorvan.mdb\" ist beschädigt oder nicht lesbar")))
+        << prompter.errors[0].toStdString();
+    EXPECT_TRUE(prompter.questions.isEmpty());
+    EXPECT_EQ(testing::read_file(path), bytes);
+
+    // A reader that is not there would be named if the file were read again.
+    const QString no_reader = elsewhere.filePath("zorvan-jet-reader");
+    section.reset();
+    problems.clear();
+    EXPECT_FALSE(start(no_reader).ok);
+    EXPECT_EQ(prompter.errors.size(), 1);
+    EXPECT_TRUE(problems.contains(prompter.errors[0])) << problems.join(u'\n').toStdString();
+    EXPECT_EQ(testing::read_file(path), bytes);
+
+    testing::write_file(path, bytes + QByteArray(page_size, '\0'));
+    section.reset();
+    EXPECT_FALSE(start(no_reader).ok);
+    ASSERT_EQ(prompter.errors.size(), 2);
+    EXPECT_TRUE(prompter.errors[1].contains(QStringLiteral("das Leseprogramm"))) << prompter.errors[1].toStdString();
 }
 
 } // namespace

@@ -37,7 +37,7 @@ protected:
         section = make_section(store, prompter);
         grid = window.findChild<QTableView*>(QStringLiteral("Tabelle"));
         ASSERT_NE(grid, nullptr);
-        menu = std::make_unique<StationExchangeMenu>(*grid, store, prompter, files);
+        menu = std::make_unique<StationExchangeMenu>(*grid, store, prompter, files, JetReader(QStringLiteral(ZORVAN_JET_READER)));
     }
 
     void TearDown() override
@@ -121,7 +121,7 @@ TEST_F(StationExchangeMenuTest, ThePartialImportQuestionShowsTheQuestionIcon)
         QAbstractButton* no = box.button(QMessageBox::No);
         (no ? no : box.button(QMessageBox::Ok))->click();
     });
-    StationExchangeMenu real_menu(*grid, store, boxes, files);
+    StationExchangeMenu real_menu(*grid, store, boxes, files, JetReader(QStringLiteral(ZORVAN_JET_READER)));
     files.chosen = write_list("Station;QRG;M;B\nRadio Eins;6155;2;6\nRadio Zwei;neun;2;6\n");
     grid->actions().at(grid->actions().size() - 2)->trigger();
     EXPECT_EQ(shown, (std::vector{QMessageBox::Question, QMessageBox::Information}));

@@ -17,7 +17,9 @@ A row is a list of values (null for NULL; money and numeric as decimal text) or
 on its page and marks it deleted in its offset entry with those bits, or {"values": [...],
 "moved": true}, a row that outgrew its page as Jet keeps one: its entry (flag 0x4000)
 holds a pointer to the row on a page of its own, where the row's entry has the flag 0x8000
-so that a scan passes it. "rows_per_page" spreads a table's rows thinly. At the top level, "encode_key" encodes every page as Access's
+so that a scan passes it. "rows_per_page" spreads a table's rows thinly; a table with
+"dropped": true keeps its pages, but its catalog row is marked deleted (0x8000), as Jet
+leaves a dropped table. At the top level, "encode_key" encodes every page as Access's
 "encrypt database" does, and "broken_key" names a key without encoding the pages.
 """
 
@@ -376,8 +378,9 @@ def write(spec, out_path):
                      for table, (tdef, _, _, _) in zip(spec["tables"], written)]
     catalog_columns = [dict(c) for c in CATALOG]
     catalog_data = Pages(file, struct.pack("<I", 2))
-    for row in catalog_rows:
-        catalog_data.add(row_bytes(catalog_columns, row, None))
+    dropped = [False] + [bool(table.get("dropped")) for table in spec["tables"]]
+    for row, gone in zip(catalog_rows, dropped):
+        catalog_data.add(row_bytes(catalog_columns, row, None), DELETED if gone else 0)
     maps = Pages(file, bytes(4))
     empty_map = bytes([0]) + bytes(4) + bytes(59)
     owners = [(2, catalog_columns, len(catalog_rows), catalog_data.numbers, True)]

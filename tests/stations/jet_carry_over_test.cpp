@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -135,6 +136,65 @@ TEST_F(JetCarryOverTest, AStartAfterAnEndBetweenTheTwoNamesCarriesOverAgain)
     EXPECT_EQ(entries(), (QStringList{"zorvan.jet.mdb", "zorvan.mdb"}));
     EXPECT_EQ(read_file(kept), old_bytes);
     EXPECT_EQ(read_file(path).left(16), QByteArray("SQLite format 3\0", 16));
+}
+
+// A symbolic link named as the kept copy points to the old file but is no copy of it: the
+// old bytes get a name of their own, and the link stays as it was.
+TEST_F(JetCarryOverTest, ALinkToTheOldFileIsNoKeptCopy)
+{
+    const QByteArray old_bytes = read_file(write_old());
+    ASSERT_TRUE(QFile::link(QStringLiteral("zorvan.mdb"), kept));
+
+    const CarryOver done = JetCarryOver::carry_over(path, JetStationFile::read(path));
+    ASSERT_TRUE(done.status.ok) << done.status.message.toStdString();
+    EXPECT_EQ(done.kept_as, dir.filePath(QStringLiteral("zorvan.jet.1.mdb")));
+    EXPECT_EQ(read_file(done.kept_as), old_bytes);
+    EXPECT_EQ(QFileInfo(kept).symLinkTarget(), path);
+    EXPECT_EQ(entries(), (QStringList{"zorvan.jet.1.mdb", "zorvan.jet.mdb", "zorvan.mdb"}));
+}
+
+// A group that shares the old file keeps sharing the new one.
+TEST_F(JetCarryOverTest, TheNewFileHasTheOldFilesModeAndGroup)
+{
+    write_old();
+    constexpr gid_t shared_group = 100;
+    if (::chown(QFile::encodeName(path).constData(), static_cast<uid_t>(-1), shared_group) != 0)
+        GTEST_SKIP() << "the old file cannot be given another group here";
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
+
+    ASSERT_TRUE(JetCarryOver::carry_over(path, JetStationFile::read(path)).status.ok);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(read_file(path).left(16), QByteArray("SQLite format 3\0", 16));
+    EXPECT_EQ(info.st_mode & 07777, 0664U);
+    EXPECT_EQ(info.st_gid, shared_group);
+}
+
+// On a file system without hard links the old file is kept by a rename; an end between
+// that rename and the next leaves the whole new file under its passing name, which the next
+// start puts in place. What the store had begun under a name of its own goes.
+TEST_F(JetCarryOverTest, TheNextStartFinishesACarryOverCutShortAfterTheOldFileWasKept)
+{
+    const QByteArray old_bytes = read_file(write_old());
+    const QString part = path + QStringLiteral(".part");
+    ASSERT_TRUE(JetCarryOver::carry_over(path, JetStationFile::read(path)).status.ok);
+    const QByteArray new_bytes = read_file(path);
+    ASSERT_TRUE(QFile::rename(path, part));
+    testing::write_file(path + QStringLiteral(".part.a1B2c3"), "begun");
+    testing::write_file(path + QStringLiteral(".part.a1B2c3-journal"), "begun");
+    testing::write_file(path + QStringLiteral(".partner"), "not ours");
+
+    JetCarryOver::finish_interrupted(path);
+    JetCarryOver::discard_leftovers(path);
+    EXPECT_EQ(read_file(path), new_bytes);
+    EXPECT_EQ(read_file(kept), old_bytes);
+    EXPECT_EQ(entries(), (QStringList{"zorvan.jet.mdb", "zorvan.mdb", "zorvan.mdb.partner"}));
+
+    // A passing file with its journal beside it was not finished: it is not put in place.
+    ASSERT_TRUE(QFile::rename(path, part));
+    testing::write_file(part + QStringLiteral("-journal"), "unfinished");
+    JetCarryOver::finish_interrupted(path);
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST_F(JetCarryOverTest, AFullDiskLeavesTheOldFileInPlaceAndNoStationFileBehind)

@@ -87,6 +87,22 @@ inline QJsonArray station_columns()
             column("M", "text", {{"size", 1}}), column("B", "text", {{"size", 1}})};
 }
 
+// Sets the second half of the data pages of the first table written (its definition on
+// page 3) to zeros, as a copy that lost them leaves a file: libmdb passes over them.
+inline void lose_half_the_rows(QByteArray& bytes)
+{
+    constexpr qint64 page_size = 4096;
+    constexpr char data_page = 1;
+    const QByteArray owner("\x03\x00\x00\x00", 4);
+    std::vector<qint64> pages;
+    for (qint64 page = 3; page < bytes.size() / page_size; ++page) {
+        if (bytes[page * page_size] == data_page && bytes.mid(page * page_size + 4, 4) == owner)
+            pages.push_back(page);
+    }
+    for (std::size_t i = pages.size() / 2; i < pages.size(); ++i)
+        bytes.replace(pages[i] * page_size, page_size, QByteArray(page_size, '\0'));
+}
+
 // The rows of a table as Debian's mdb-export, an independent reader, sees them: one list
 // of field texts a row, NULL as `exported_null`.
 inline std::vector<QStringList> exported_rows(const QString& path, const QString& table = QStringLiteral("zorvantab"))

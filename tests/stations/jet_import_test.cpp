@@ -25,12 +25,14 @@ protected:
                               QJsonArray{"Küstenfunk", "4583,5", 4, 8, QJsonValue()}};
         return write_jet(dir.filePath(QStringLiteral("old.mdb")), one_table(columns, rows));
     }
+
+    const JetReader reader{QStringLiteral(ZORVAN_JET_READER)};
 };
 
 TEST_F(JetImportTest, AnOldFileIsImportedAsAListWithItsRowsAsLines)
 {
     open_with({station("Radio Eins", 9450)});
-    const ListReading reading = read_station_list(write_old(), ListFormat::Csv);
+    const ListReading reading = read_station_list(write_old(), ListFormat::Csv, reader);
     ASSERT_TRUE(reading.error.isEmpty()) << reading.error.toStdString();
 
     const ImportResult refused = import_station_list(store, reading, false);
@@ -50,7 +52,7 @@ TEST_F(JetImportTest, AnOldFileIsImportedAsAListWithItsRowsAsLines)
 TEST_F(JetImportTest, AnOldFileThatCannotBeReadImportsNothingAndSaysWhy)
 {
     open_with({station("Radio Eins", 9450)});
-    const ListReading reading = read_station_list(QStringLiteral(ZORVAN_TEST_DATA "/DateTestDatabase.mdb"));
+    const ListReading reading = read_station_list(QStringLiteral(ZORVAN_TEST_DATA "/DateTestDatabase.mdb"), std::nullopt, reader);
     const ImportResult result = import_station_list(store, reading, true);
     EXPECT_FALSE(result.status.ok);
     EXPECT_TRUE(result.summary().contains(QStringLiteral("DateTestDatabase.mdb\" enthält keine Tabelle zorvantab")))

@@ -386,6 +386,25 @@ std::vector<BadCase> bad_cases()
              return path;
          },
          "ist beschädigt, Seite 4 der Tabelle zorvantab ist nicht lesbar"},
+        // The only row of page 4 ends the page; its end holds the null mask, the count of
+        // variable fields and their starts from the last: Station's is 5 bytes before the end.
+        {"a field of negative size",
+         [](const QDir& dir) {
+             const QString path = good_file(dir);
+             constexpr qint64 station_start = 5 * page_size - 5;
+             const QByteArray starts = testing::read_file(path).mid(station_start - 2, 4);
+             const auto m_start = static_cast<quint8>(starts[0]) | static_cast<quint8>(starts[1]) << 8;
+             damage(path, station_start, QByteArray(1, static_cast<char>(m_start + 2)) + QByteArray(1, static_cast<char>((m_start + 2) >> 8)));
+             return path;
+         },
+         "ist beschädigt, Seite 4 der Tabelle zorvantab ist nicht lesbar"},
+        {"a field starting beyond its page",
+         [](const QDir& dir) {
+             const QString path = good_file(dir);
+             damage(path, 5 * page_size - 5, QByteArray("\x00\x10", 2));
+             return path;
+         },
+         "ist beschädigt, Seite 4 der Tabelle zorvantab ist nicht lesbar"},
         {"locked by another program", [locked](const QDir& dir) { return locked(good_file(dir)); }, "ist gesperrt"},
         {"its lock file held by another program",
          [locked](const QDir& dir) {
@@ -415,6 +434,24 @@ TEST_F(JetStationFileTest, BadInputGivesOneMessageNamingTheFileAndTheCauseAndCha
         EXPECT_EQ(place.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         EXPECT_EQ(is_file ? testing::read_file(path) : QByteArray(), bytes);
     }
+}
+
+// Jet leaves a dropped table's catalog row marked deleted with 0x8000, which libmdb reads
+// as live: a zorvantab dropped and made anew is in the catalog twice, the dropped one first.
+TEST_F(JetStationFileTest, TheLiveTableIsReadNotADroppedOneOfTheSameName)
+{
+    const QJsonObject dropped{{"name", "zorvantab"}, {"columns", station_columns()}, {"dropped", true},
+                              {"rows", one_row({"Alt und gelöscht", 1000.0, "2", "6"})}};
+    const QJsonObject live{{"name", "zorvantab"}, {"columns", station_columns()}, {"rows", one_row({"Radio Eins", 9450.0, "2", "6"})}};
+    const QJsonObject gone{{"name", "zorvantab"}, {"columns", station_columns()}, {"dropped", true},
+                           {"rows", one_row({"Radio Eins", 9450.0, "2", "6"})}};
+    const QString path = write({{"tables", QJsonArray{dropped, live}}});
+    const JetStations read = JetStationFile::read(path);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    EXPECT_EQ(read.stations, std::vector<JetStation>{jet("Radio Eins", 9450.0, "2", "6")});
+
+    const JetStations only_dropped = JetStationFile::read(write({{"tables", QJsonArray{gone}}}, "dropped.mdb"));
+    EXPECT_TRUE(only_dropped.error.contains(QStringLiteral("enthält keine Tabelle zorvantab"))) << only_dropped.error.toStdString();
 }
 
 // A lock file no program holds is what a crash of the old console leaves behind.
