@@ -22,6 +22,15 @@ const QString installed_place = QStringLiteral("../libexec/zorvan-console");
 // The answer begins with this, so that output of another kind is never taken for one.
 constexpr quint32 answer_mark = 0x5a4a4554;
 
+// GCC names AddressSanitizer with a macro, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool built_with_address_sanitizer = true;
+#elif defined(__has_feature)
+constexpr bool built_with_address_sanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool built_with_address_sanitizer = false;
+#endif
+
 void set_limit(int resource, rlim_t value)
 {
     const rlimit limit{value, value};
@@ -32,9 +41,8 @@ void set_limit(int resource, rlim_t value)
 // reserves terabytes of address space, so a build with it goes without the memory limit.
 void limit_reader(rlim_t cpu_seconds)
 {
-#if !defined(__SANITIZE_ADDRESS__)
-    set_limit(RLIMIT_AS, static_cast<rlim_t>(JetReader::memory_limit));
-#endif
+    if (!built_with_address_sanitizer)
+        set_limit(RLIMIT_AS, static_cast<rlim_t>(JetReader::memory_limit));
     set_limit(RLIMIT_CPU, cpu_seconds);
     // A crash is expected of a damaged file; it leaves no core of a gigabyte behind.
     set_limit(RLIMIT_CORE, 0);
