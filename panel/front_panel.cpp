@@ -497,7 +497,7 @@ FrontPanel front_panel(const Made& made)
     return {
         .receiver_frame = made.control<QGroupBox>("Frame10"),
         .status = {.frequency = made.control<QLabel>("Zorvan_Frequenz_Anzeige"),
-                   .level = made.control<QLabel>("Feldstaerke"),
+                   .level = dynamic_cast<LevelReadout*>(made.control<QLabel>("Feldstaerke")),
                    .peak = made.control<QGroupBox>("Frame2"),
                    .bar = dynamic_cast<LevelBar*>(made.control<QProgressBar>("Feldstaerke_Bar")),
                    .mode_keys = made.keys(mode_key_names),

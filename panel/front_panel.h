@@ -2,6 +2,7 @@
 #pragma once
 
 #include "colours.h"
+#include "level_widgets.h"
 
 #include <array>
 
@@ -35,8 +36,8 @@ using PanelKeys = std::array<QPushButton*, 8>; // in the order of the digits "1"
 // What shows the receiver's reports.
 struct StatusControls {
     QLabel* frequency = nullptr; // Zorvan_Frequenz_Anzeige
-    QLabel* level = nullptr;     // Feldstaerke
-    QGroupBox* peak = nullptr;   // Frame2
+    LevelReadout* level = nullptr; // Feldstaerke
+    QGroupBox* peak = nullptr;     // Frame2
     LevelBar* bar = nullptr;     // Feldstaerke_Bar
     PanelKeys mode_keys{};
     PanelKeys bandwidth_keys{};

@@ -6,17 +6,19 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QString>
+#include <QWidget>
 
 namespace zorvan {
 
 // A widget that shows a few faces over and over (the level readout, many times a
-// second) keeps each face as its own painting made it, and shows it again
-// as a copy: the style's drawing and the text layout run once per face, not once per
-// reading. A face not kept yet is painted as usual and kept right after the paint (a
-// widget cannot render itself while it paints). Every change of what the painting
-// depends on besides the key (size, palette, font, style, enabled or active state)
-// drops the kept faces; what changes without telling the widget (a label's alignment,
-// a bar's range) must be settled before it first paints.
+// second) keeps each face as its own painting made it, and shows the part asked for
+// again as a copy: the style's drawing and the text layout run once per face, not once
+// per reading. Its owner keeps a new face as it changes the key, before the paint (a
+// widget cannot render itself while it paints); a face not kept is painted as usual.
+// Every change of what the painting depends on besides the key (size, palette, font,
+// style, enabled or active state) drops the kept faces; what changes without telling the
+// widget (a label's alignment, a bar's range) must be settled before it first paints. A
+// face holds the widget alone, not its children.
 //
 // Base is the Qt widget class; `key` names what the face shows. Without Q_OBJECT the
 // widget still presents itself as a Base.
@@ -25,17 +27,28 @@ class KeptFaces : public Base {
 public:
     using Base::Base;
 
+    // Keeps the face the widget shows now, unless it is kept: called as the key changes,
+    // before the paint, so that a new face is drawn once, not painted and then kept.
+    void keep_face()
+    {
+        if (this->size().isEmpty() || kept_face())
+            return;
+        if (m_faces.size() >= most_faces)
+            m_faces.clear();
+        m_faces.insert(key(*this), draw_face());
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         const QPixmap* face = m_drawing ? nullptr : kept_face();
         if (!face) {
             Base::paintEvent(event);
-            keep_face_later();
             return;
         }
+        const QRect part = event->rect();
         QPainter painter(this);
-        painter.drawPixmap(QPoint(), *face);
+        painter.drawPixmap(part, *face, QRectF(QPointF(part.topLeft()) * m_ratio, QSizeF(part.size()) * m_ratio));
     }
 
     void changeEvent(QEvent* event) override
@@ -51,6 +64,9 @@ protected:
     }
 
 private:
+    // More faces than a widget shows over and over: past them the kept ones are dropped.
+    static constexpr qsizetype most_faces = 128;
+
     const QPixmap* kept_face()
     {
         if (this->devicePixelRatioF() != m_ratio) {
@@ -61,36 +77,25 @@ private:
         return kept == m_faces.cend() ? nullptr : &*kept;
     }
 
-    void keep_face_later()
+    // The face as Base paints it over the background Qt paints beneath. A widget that
+    // fills its background with an opaque brush covers every pixel: its face needs no
+    // alpha, and is copied faster.
+    QPixmap draw_face()
     {
-        if (m_keeping || m_drawing)
-            return;
-        m_keeping = true;
-        QMetaObject::invokeMethod(this, [this] { keep_face(); }, Qt::QueuedConnection);
-    }
-
-    // Keeps the face shown now, as Base paints it over the background Qt paints beneath.
-    // A widget whose paints are held (a reading's changes not yet shown) keeps nothing
-    // until it paints again.
-    void keep_face()
-    {
-        m_keeping = false;
-        const QString shown = key(*this);
-        if (m_faces.contains(shown) || this->size().isEmpty() || !this->updatesEnabled())
-            return;
         QPixmap pixmap(this->size() * m_ratio);
         pixmap.setDevicePixelRatio(m_ratio);
-        pixmap.fill(Qt::transparent);
+        const bool opaque = this->autoFillBackground() && this->palette().brush(this->backgroundRole()).isOpaque();
+        if (!opaque)
+            pixmap.fill(Qt::transparent);
         m_drawing = true;
-        this->render(&pixmap);
+        this->render(&pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         m_drawing = false;
-        m_faces.insert(shown, pixmap);
+        return pixmap;
     }
 
     QHash<QString, QPixmap> m_faces;
     qreal m_ratio = 0.0;
     bool m_drawing = false;
-    bool m_keeping = false;
 };
 
 } // namespace zorvan

@@ -129,10 +129,11 @@ void StatusDisplay::show_bar(int value)
 
 void StatusDisplay::show_level_text(const QString& text)
 {
-    QLabel& level = *m_controls.level;
+    LevelReadout& level = *m_controls.level;
     if (level.text() == text)
         return;
     unpainted(level, [&] { show_value(level, text); });
+    level.keep_face();
     hold_paint(level, level.rect());
 }
 

@@ -262,12 +262,16 @@ TEST_F(StatusDisplayTest, AReadingRepaintsOnlyThePixelsItChanges)
     }
     reading("x20");
 
+    // 44 dBµV, a new peak. The reply draws the readout's new face into the faces it
+    // keeps, off the screen; what reaches the screen is painted after it.
+    level_reply("x22");
     PaintedArea bar_area(bar);
     PaintedArea readout_area(get("Feldstaerke"));
     PaintedArea peak_area(peak);
     PaintedArea receiver_area(get("Frame10"));
     PaintedArea window_area(&window);
-    reading("x22"); // 44 dBµV, a new peak
+    loop.advance(StatusDisplay::frame_interval);
+    QCoreApplication::processEvents();
     ASSERT_EQ(peak_caption(), QStringLiteral("44 dBµV Max"));
     EXPECT_GT(bar_area.area.width(), 0);
     EXPECT_LT(bar_area.area.width(), bar->width() / 10) << "the columns from 40 to 44 of 126";
