@@ -190,7 +190,7 @@ SerialPort& Console::make_port(EventLoop& loop, const CommandLine& command, cons
 void Console::open_stations(EventLoop& loop, const CommandLine& command)
 {
     QStringList problems;
-    const StoreStatus opened = open_station_file(m_store, command.example_stations, problems, m_dialogs);
+    const OpenedStationFile opened = open_station_file(m_store, command.example_stations, problems, m_dialogs);
     const FrontPanel& panel = m_window->panel();
     const StationSection::Wiring wiring{*m_window, panel.stations, m_receiver->link(), m_receiver->control(),
                                         m_window->flags(), loop};
@@ -198,10 +198,10 @@ void Console::open_stations(EventLoop& loop, const CommandLine& command)
     m_exchange = std::make_unique<StationExchangeMenu>(*panel.stations.grid, m_store, *m_dialogs, *m_dialogs,
                                                        JetReader::installed());
     report_problems(problems);
-    // The operator was asked about an empty file already.
-    if (opened.message.isEmpty() || m_store.found_empty_file())
+    // The operator was asked about an empty file, or told about an old one, already.
+    if (opened.status.message.isEmpty() || m_store.found_empty_file() || opened.told)
         return;
-    report_later(QStringLiteral("Datenbank"), opened.message);
+    report_later(QStringLiteral("Datenbank"), opened.status.message);
 }
 
 void Console::open_port() { m_window->panel().port_switch->click(); }

@@ -58,7 +58,7 @@ CommandOutcome run_station_exchange(const CommandLine& command)
     }
     StationStore store;
     QStringList problems;
-    if (!open_station_file(store, command.example_stations, problems))
+    if (!open_station_file(store, command.example_stations, problems).status)
         return {failed, {}, problems.join(u'\n')};
     CommandOutcome outcome = importing ? import_list(store, reading, command) : export_list(store, command);
     const QString file_line = QStringLiteral("Stationsdatei %1").arg(path);

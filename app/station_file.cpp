@@ -51,14 +51,15 @@ void refuse(Prompter& asker, const QString& why, QStringList& problems)
 // An old station file in Jet format becomes a new one when the operator says so; until
 // then the store refuses it, saying what it is.
 // A file whose reading broke off is named in a box once; later starts name it without one
-// and without reading it again, until it changes.
-void offer_carry_over(const QString& path, Prompter& asker, const JetReader& jet, QStringList& problems)
+// and without reading it again, until it changes. True for such a file: the store's word
+// that a later start asks again does not hold for it.
+bool offer_carry_over(const QString& path, Prompter& asker, const JetReader& jet, QStringList& problems)
 {
     JetCarryOver::discard_leftovers(path);
     const JetRefusalMark mark(path);
     if (const QString told = mark.told(); !told.isEmpty()) {
         problems << told;
-        return;
+        return true;
     }
     const JetStations old = jet.read(path);
     if (old.broke_off)
@@ -67,29 +68,30 @@ void offer_carry_over(const QString& path, Prompter& asker, const JetReader& jet
         mark.forget();
     if (!old.ok()) {
         refuse(asker, old.error, problems);
-        return;
+        return old.broke_off;
     }
     // A question whose Yes cannot be done is not asked.
     if (const QString why = JetCarryOver::obstacle(path); !why.isEmpty()) {
         refuse(asker, why, problems);
-        return;
+        return false;
     }
     if (!carry_over_agreed(asker, path, old))
-        return;
+        return false;
     const CarryOver done = JetCarryOver::carry_over(path, old);
     if (!done.status) {
         refuse(asker, done.status.message, problems);
-        return;
+        return false;
     }
     // Also on stderr: a change to the operator's files stays on record in a terminal's log.
     std::fprintf(stderr, "zorvan-console: %s\n", qPrintable(done.summary()));
     asker.inform(QStringLiteral("Datenbank"), done.summary());
+    return false;
 }
 
 } // namespace
 
-StoreStatus open_station_file(StationStore& store, const QString& example_stations, QStringList& problems,
-                              Prompter* asker, const JetReader& jet)
+OpenedStationFile open_station_file(StationStore& store, const QString& example_stations, QStringList& problems,
+                                    Prompter* asker, const JetReader& jet)
 {
     const QString path = StationStore::default_file_name();
     // Before anything takes a missing station file for a first start.
@@ -99,14 +101,15 @@ StoreStatus open_station_file(StationStore& store, const QString& example_statio
         if (!made)
             problems << made.message;
     }
-    if (asker && JetStationFile::is_jet_file(path))
-        offer_carry_over(path, *asker, jet, problems);
+    const bool told = asker && JetStationFile::is_jet_file(path) && offer_carry_over(path, *asker, jet, problems);
     StoreStatus opened = store.open(path);
     if (store.found_empty_file() && asker && make_new_agreed(*asker, opened.message))
         opened = store.open(path, StationStore::EmptyFile::MakeNew);
-    if (!opened.message.isEmpty())
+    // The store's refusal of an old file would offer a carry-over the operator was just
+    // told cannot be done; what they were told stands in the problems instead.
+    if (!opened.message.isEmpty() && !told)
         problems << opened.message;
-    return opened;
+    return {opened, told && !opened.ok};
 }
 
 } // namespace zorvan

@@ -16,7 +16,14 @@ class Prompter;
 // the operator says so; otherwise it stays untouched and the store stays closed.
 // An old station file in Jet format, read by `jet`, is carried over into a new one,
 // likewise only when `asker` is given and the operator says so.
-StoreStatus open_station_file(StationStore& store, const QString& example_stations, QStringList& problems,
-                              Prompter* asker = nullptr, const JetReader& jet = JetReader::installed());
+// What opening the station file came to, and whether the operator has already been told,
+// in a box at this start or an earlier one, that the old file in Jet format cannot be read.
+struct OpenedStationFile {
+    StoreStatus status;
+    bool told = false;
+};
+
+OpenedStationFile open_station_file(StationStore& store, const QString& example_stations, QStringList& problems,
+                                    Prompter* asker = nullptr, const JetReader& jet = JetReader::installed());
 
 } // namespace zorvan

@@ -41,9 +41,10 @@ protected:
 
     StoreStatus start(const QString& reader = QStringLiteral(ZORVAN_JET_READER))
     {
-        const StoreStatus opened = open_station_file(store, {}, problems, &prompter, JetReader(reader));
+        const OpenedStationFile opened = open_station_file(store, {}, problems, &prompter, JetReader(reader));
+        told = opened.told;
         section = make_section(store, prompter);
-        return opened;
+        return opened.status;
     }
 
     QStringList grid_names()
@@ -58,6 +59,8 @@ protected:
 
     QTemporaryDir dir;
     QTemporaryDir elsewhere;
+    // Whether the console would spare the operator the store's own box about the file.
+    bool told = false;
     QString path = dir.filePath("zorvan.mdb");
     QByteArray old_bytes;
     StationStore store;
@@ -103,6 +106,8 @@ TEST_F(JetStartTest, NoChangesNothingAndTheStationSectionSaysWhyTheListIsEmpty)
 {
     prompter.answer = false;
     EXPECT_FALSE(start().ok);
+    // The store's own box says why the list stays empty and that the next start asks again.
+    EXPECT_FALSE(told);
 
     EXPECT_EQ(prompter.questions.size(), 1);
     EXPECT_TRUE(prompter.notes.isEmpty());
@@ -184,6 +189,7 @@ TEST_F(JetStartTest, AFileWhoseReadingNeverEndsIsNamedOnceAndLeftAsItIs)
     EXPECT_TRUE(prompter.errors[0].startsWith(QStringLiteral("Die alte Stationsdatei \"zorvan.mdb\" ist beschädigt oder nicht lesbar")))
         << prompter.errors[0].toStdString();
     EXPECT_TRUE(prompter.questions.isEmpty());
+    EXPECT_TRUE(told);
     EXPECT_EQ(testing::read_file(path), bytes);
 
     // A reader that is not there would be named if the file were read again.
@@ -193,6 +199,9 @@ TEST_F(JetStartTest, AFileWhoseReadingNeverEndsIsNamedOnceAndLeftAsItIs)
     EXPECT_FALSE(start(no_reader).ok);
     EXPECT_EQ(prompter.errors.size(), 1);
     EXPECT_TRUE(problems.contains(prompter.errors[0])) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(told);
+    // Nothing tells the operator that a later start will ask about a file it cannot read.
+    EXPECT_FALSE(problems.join(u'\n').contains(QStringLiteral("fragt"))) << problems.join(u'\n').toStdString();
     EXPECT_EQ(testing::read_file(path), bytes);
 
     testing::write_file(path, bytes + QByteArray(page_size, '\0'));

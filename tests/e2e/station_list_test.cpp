@@ -790,7 +790,7 @@ TEST_F(StationListTest, AStationFileOfZeroBytesIsOnlyReplacedWhenTheOperatorSays
     testing::write_file(path, {});
     QStringList problems;
     prompter.answer = false;
-    EXPECT_FALSE(open_station_file(store, {}, problems, &prompter).ok);
+    EXPECT_FALSE(open_station_file(store, {}, problems, &prompter).status.ok);
     ASSERT_EQ(prompter.questions.size(), 1);
     EXPECT_TRUE(prompter.questions[0].contains(QStringLiteral("leer (0 Byte)"))) << prompter.questions[0].toStdString();
     EXPECT_EQ(prompter.defaults, std::vector{Prompter::Default::No});
@@ -802,7 +802,7 @@ TEST_F(StationListTest, AStationFileOfZeroBytesIsOnlyReplacedWhenTheOperatorSays
     section.reset();
 
     prompter.answer = true;
-    EXPECT_TRUE(open_station_file(store, {}, problems, &prompter).ok);
+    EXPECT_TRUE(open_station_file(store, {}, problems, &prompter).status.ok);
     EXPECT_TRUE(store.is_open());
     QDir::setCurrent(previous);
     EXPECT_GT(QFileInfo(path).size(), 0);
