@@ -73,9 +73,10 @@ void Console::open_schedule(EventLoop& loop, const CommandLine& command, const S
     m_schedule_window = new ScheduleWindow(m_schedule, *m_schedule_watch, m_receiver->control(), m_store, *m_dialogs,
                                            m_window.get());
     QObject::connect(m_window.get(), &Ulmat::schedule_key_pressed, m_schedule_window, &ScheduleWindow::toggle);
-    m_schedule_menu = std::make_unique<ScheduleMenu>(
-        *panel.stations.grid, m_store, ScheduleMenu::Schedule{m_schedule, *m_schedule_watch, *m_schedule_window},
-        *m_dialogs, *m_dialogs);
+    m_schedule_menu = std::make_unique<ScheduleMenu>(*panel.stations.grid, m_store, m_schedule, *m_dialogs, *m_dialogs);
+    QObject::connect(m_schedule_menu.get(), &ScheduleMenu::schedule_replaced, m_schedule_watch.get(),
+                     &ScheduleWatch::refresh);
+    QObject::connect(m_schedule_menu.get(), &ScheduleMenu::imported, m_schedule_window, &ScheduleWindow::show_import);
     load_schedule(command, settings);
 }
 

@@ -5,15 +5,13 @@
 #include "prompter.h"
 #include "schedule_import.h"
 #include "schedule_store.h"
-#include "schedule_watch.h"
-#include "schedule_window.h"
 
 #include <QAction>
 #include <QTableView>
 
 namespace zorvan {
 
-ScheduleMenu::ScheduleMenu(QTableView& grid, StationStore& store, const Schedule& schedule, Prompter& prompter,
+ScheduleMenu::ScheduleMenu(QTableView& grid, StationStore& store, ScheduleTable& schedule, Prompter& prompter,
                            FileChooser& files)
     : m_store(store), m_schedule(schedule), m_prompter(prompter), m_files(files)
 {
@@ -28,9 +26,8 @@ StoreStatus ScheduleMenu::import_file(const QString& path)
 {
     StoreStatus status = m_store.check_writable();
     if (status)
-        status = import_schedule(path, ScheduleStore(m_store.path()), m_schedule.table);
-    // The lookup and the window let go of the rows of the old schedule at once.
-    m_schedule.watch.refresh();
+        status = import_schedule(path, ScheduleStore(m_store.path()), m_schedule);
+    emit schedule_replaced();
     return status;
 }
 
@@ -40,14 +37,12 @@ void ScheduleMenu::Sendeplan_importieren_Click()
                                               QStringLiteral("Sendeplan (*.csv);;Alle Dateien (*)"));
     if (path.isEmpty())
         return;
-    const StoreStatus imported = import_file(path);
-    if (!imported) {
-        m_prompter.report_error(QStringLiteral("Sendeplan"), imported.message);
+    const StoreStatus outcome = import_file(path);
+    if (!outcome) {
+        m_prompter.report_error(QStringLiteral("Sendeplan"), outcome.message);
         return;
     }
-    m_schedule.window.show_note(imported.message);
-    if (!m_schedule.window.isVisible())
-        m_schedule.window.toggle();
+    emit imported(outcome.message);
 }
 
 } // namespace zorvan

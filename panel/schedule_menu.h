@@ -13,35 +13,34 @@ namespace zorvan {
 class FileChooser;
 class Prompter;
 class ScheduleTable;
-class ScheduleWatch;
-class ScheduleWindow;
 
 // "Sendeplan importieren …" in the station grid's right-click menu, beside the station
 // list's own entries: a schedule file goes into the station file the store has open, and
-// the schedule window shows what came in.
+// says what came in, for the schedule window to show.
 class ScheduleMenu : public QObject {
     Q_OBJECT
 public:
-    // What the import changes (the schedule the lookup and its window read) and where it
-    // shows; the store names the station file the schedule is kept in.
-    struct Schedule {
-        ScheduleTable& table;
-        ScheduleWatch& watch;
-        ScheduleWindow& window;
-    };
-
-    ScheduleMenu(QTableView& grid, StationStore& store, const Schedule& schedule, Prompter& prompter,
+    // The import changes `schedule`, which the lookup and the schedule window read; the
+    // store names the station file the schedule is kept in.
+    ScheduleMenu(QTableView& grid, StationStore& store, ScheduleTable& schedule, Prompter& prompter,
                  FileChooser& files);
 
     // Puts the schedule file in place of the one in the station file; the message says
     // what came in, or why nothing did.
     StoreStatus import_file(const QString& path);
 
+signals:
+    // After every import, whether or not it took: whoever reads the schedule lets go of
+    // the rows of the old one at once.
+    void schedule_replaced();
+    // The operator's import came in; `message` says what it brought.
+    void imported(const QString& message);
+
 private:
     void Sendeplan_importieren_Click();
 
     StationStore& m_store;
-    Schedule m_schedule;
+    ScheduleTable& m_schedule;
     Prompter& m_prompter;
     FileChooser& m_files;
 };

@@ -3,7 +3,7 @@
 #include "fake_dialogs.h"
 #include "link_probe.h"
 #include "qt_serial_port.h"
-#include "panel/qt_printers.h"
+#include "qt_printers.h"
 #include "settings_file.h"
 #include "virtual_event_loop.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "panel/qt_printers.h"
+#include "qt_printers.h"
 #include "run_until.h"
 #include "simulated_setup.h"
 #include "station_section.h"

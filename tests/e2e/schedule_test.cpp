@@ -100,7 +100,9 @@ TEST_F(ScheduleTest, TheGridsImportEntryKeepsTheScheduleInTheOpenStationFile)
 {
     testing::FakeFileChooser files;
     QTableView& grid = *window.panel().stations.grid;
-    ScheduleMenu menu(grid, store, {table, *watch, *sendeplan}, prompter, files);
+    ScheduleMenu menu(grid, store, table, prompter, files);
+    QObject::connect(&menu, &ScheduleMenu::schedule_replaced, watch.get(), &ScheduleWatch::refresh);
+    QObject::connect(&menu, &ScheduleMenu::imported, sendeplan.get(), &ScheduleWindow::show_import);
     ASSERT_EQ(grid.actions().size(), 1);
     QAction* import = grid.actions().front();
     EXPECT_EQ(import->text(), QStringLiteral("Sendeplan importieren …"));

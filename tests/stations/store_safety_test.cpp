@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "panel/qt_printers.h"
+#include "qt_printers.h"
 #include "store_fixture.h"
 #include "store_writer/store_writes.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scan.h"
-#include "sim_program.h"
+#include "sim/sim_program.h"
 
 #include <QTest>
 

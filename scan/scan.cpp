@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scan.h"
 
-#include "level_history.h"
+#include "frame_fields.h"
 #include "receiver_control.h"
 
 #include <algorithm>

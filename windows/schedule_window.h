@@ -32,6 +32,8 @@ public:
 
     // A line above the list: what the last import brought.
     void show_note(const QString& text);
+    // What an import brought, in the window, which opens for it.
+    void show_import(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;

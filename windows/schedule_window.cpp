@@ -148,6 +148,13 @@ void ScheduleWindow::show_note(const QString& text)
     m_note->setVisible(!text.isEmpty());
 }
 
+void ScheduleWindow::show_import(const QString& text)
+{
+    show_note(text);
+    if (!isVisible())
+        toggle();
+}
+
 // A hidden list is not kept up to date; it is filled when it shows.
 void ScheduleWindow::showEvent(QShowEvent* event)
 {

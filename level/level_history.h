@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "frame_fields.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -36,15 +38,6 @@ struct LevelColumn {
     float first = 0.0F;
     float last = 0.0F;
 };
-
-// A status frame's frequency as kHz × 100; -1 when it has none.
-qint32 frequency_10hz(std::optional<qint64> frequency_hz);
-// kHz with two decimals and the given separator: "9450.00".
-QString frequency_khz_text(qint32 frequency_10hz, QChar separator);
-// A status frame's mode or bandwidth digit as one character; 0 when the frame had none.
-char key_digit(const QString& digit);
-// The digit as the CSV files write it: empty for 0.
-QString key_digit_text(char digit);
 
 // The last hour of readings in a ring, with the minimum and maximum of each run of
 // block_size readings kept beside it, so a chart column spanning many readings costs a

@@ -2,8 +2,8 @@
 #include "scan_window.h"
 
 #include "file_chooser.h"
+#include "frame_fields.h"
 #include "key_table.h"
-#include "level_history.h"
 #include "prompter.h"
 #include "qrg_text.h"
 #include "receiver_control.h"

@@ -2,7 +2,7 @@
 #include "scan_csv.h"
 
 #include "csv_field.h"
-#include "level_history.h"
+#include "frame_fields.h"
 
 #include <QStringList>
 

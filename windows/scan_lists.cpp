@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scan_lists.h"
 
-#include "level_history.h"
+#include "frame_fields.h"
 #include "schedule_table.h"
 #include "station_store.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "level_log.h"
 #include "level_recorder.h"
-#include "link_rig.h"
+#include "link/link_rig.h"
 
 #include <QCoreApplication>
 #include <QDir>
