@@ -14,6 +14,11 @@ namespace zorvan {
 // The receiver's bandwidth keys by digit ('1' … '8'), in Hz; the last two are the
 // sidebands 3000+ and 3000-.
 inline constexpr std::array<int, 8> bandwidth_key_hz{150, 400, 750, 1750, 3100, 6000, 3000, 3000};
+// The captions of the bandwidth and the mode keys, by digit ('1' … '8'), as the panel
+// shows them and the files name the keys.
+inline constexpr std::array<const char*, 8> bandwidth_key_captions{"150",  "400",  "750",   "1750",
+                                                                   "3100", "6000", "3000+", "3000-"};
+inline constexpr std::array<const char*, 8> mode_key_captions{"A1", "A3", "R3", "J3", "Br8", "B8", "F0", "F+"};
 // The keys before the two sideband keys choose a width alone.
 inline constexpr int plain_bandwidth_keys = 6;
 inline constexpr char upper_sideband_key = '7';

@@ -7,6 +7,7 @@
 #include "level_bar.h"
 #include "level_widgets.h"
 #include "logo.h"
+#include "receiver_keys.h"
 #include "twips.h"
 #include "widget_colours.h"
 
@@ -82,7 +83,7 @@ struct KeyColumn {
 const KeyColumn mode_column{
     "Frame9",
     mode_key_names,
-    {"A1", "A3", "R3", "J3", "Br8", "B8", "F0", "F+"},
+    mode_key_captions,
     {31, 30, 29, 28, 27, 24, 26, 25},
     {"Betriebsart Telegrafie", "Betriebsart Amplitudenmodulation (AM)",
      "Betriebsart Einseitenband mit vermindertem Träger", "Betriebsart Einseitenband mit unterdrücktem Träger",
@@ -91,7 +92,7 @@ const KeyColumn mode_column{
 const KeyColumn bandwidth_column{
     "Frame8",
     bandwidth_key_names,
-    {"150", "400", "750", "1750", "3100", "6000", "3000+", "3000-"},
+    bandwidth_key_captions,
     {39, 38, 37, 36, 35, 34, 33, 32},
     {"Bandbreite 150 Hz", "Bandbreite 400 Hz", "Bandbreite 750 Hz", "Bandbreite 1750 Hz", "Bandbreite 3100 Hz",
      "Bandbreite 6000 Hz", "Bandbreite 3000 Hz, oberes Seitenband", "Bandbreite 3000 Hz, unteres Seitenband"},

@@ -877,6 +877,17 @@ StoreStatus StationStore::failure(const QString& reason, const QString& detail) 
     return status;
 }
 
+StoreStatus StationStore::write(const std::function<bool(QSqlQuery&)>& work)
+{
+    if (auto writable = check_writable(); !writable)
+        return writable;
+    if (auto begun = begin_write(); !begun)
+        return begun;
+    QSqlQuery query(m_db);
+    const bool ok = work(query);
+    return end_write(query, ok);
+}
+
 // A deferred begin that reads first cannot wait for another program's write lock:
 // SQLite refuses it at once. Taking the lock at the begin lets the busy timeout apply.
 StoreStatus StationStore::begin_write()

@@ -148,6 +148,14 @@ public:
     // `unreadable` counts the others.
     StoreStatus for_each_in_file(const std::function<void(const StationRecord&)>& visit, int& unreadable) const;
 
+    // For the other tables the station file keeps (the log): the store's own connection,
+    // so their writes are not taken for another program's, and one write under the
+    // store's rules: refused on a file that cannot take changes, one transaction that
+    // `work` fills, committed when it returns true, else rolled back, with the reason
+    // named as for a station.
+    QSqlDatabase database() const { return m_db; }
+    StoreStatus write(const std::function<bool(QSqlQuery&)>& work);
+
 signals:
     void about_to_reset();
     void reset_done();
