@@ -20,6 +20,7 @@ constexpr int f1 = 112;
 // The function keys that open and close the side windows, in the main window and in the
 // window itself.
 inline constexpr Qt::Key plot_window_key = Qt::Key_F9;
+inline constexpr Qt::Key log_window_key = Qt::Key_F10;
 inline constexpr Qt::Key schedule_window_key = Qt::Key_F11;
 inline constexpr Qt::Key scan_window_key = Qt::Key_F12;
 
