@@ -36,7 +36,7 @@ const QString title = QStringLiteral("Logbuch");
 const QString date_time_format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QColor reason_colour(192, 0, 0);
 
-constexpr std::array<int, LogModel::ColumnCount> column_widths{80, 62, 120, 70, 180, 50, 45, 55, 45, 0};
+constexpr std::array<int, LogModel::ColumnCount> column_widths{80, 62, 130, 70, 180, 55, 45, 65, 45, 0};
 
 QString time_text(const QDateTime& time) { return time.isValid() ? time.toUTC().toString(date_time_format) : QString(); }
 
@@ -133,6 +133,10 @@ void LogWindow::build_fields()
     m_bandwidth = line(QStringLiteral("Bandbreite"), false);
     m_level = line(QStringLiteral("dBµV"), false);
     m_peak = line(QStringLiteral("Spitze"), false);
+    m_missing = new QLabel(this);
+    m_missing->setObjectName(QStringLiteral("Fehlt"));
+    m_missing->setAccessibleName(QStringLiteral("Fehlt"));
+    m_missing->setWordWrap(true);
     m_note = reason_label(this, QStringLiteral("Meldung"));
 
     const auto button = [this](const QString& caption) {
@@ -156,7 +160,9 @@ void LogWindow::build_layout()
         label->setBuddy(buddy);
         return label;
     };
-    const auto with_reason = [](QWidget* field, QLabel* reason) {
+    // The field keeps room for its whole text; the reason takes the rest of the line.
+    const auto with_reason = [](QLineEdit* field, QLabel* reason, const QString& longest) {
+        field->setMinimumWidth(field->fontMetrics().horizontalAdvance(longest + QStringLiteral("MM")));
         auto* row = new QHBoxLayout;
         row->addWidget(field);
         row->addWidget(reason, 1);
@@ -170,13 +176,13 @@ void LogWindow::build_layout()
 
     auto* edited = new QFormLayout;
     edited->addRow(caption(QStringLiteral("Station"), m_station), m_station);
-    edited->addRow(caption(QStringLiteral("SINPO"), m_sinpo), with_reason(m_sinpo, m_sinpo_error));
+    edited->addRow(caption(QStringLiteral("SINPO"), m_sinpo), with_reason(m_sinpo, m_sinpo_error, QStringLiteral("55555")));
     edited->addRow(caption(QStringLiteral("Sprache"), m_language), m_language);
     edited->addRow(caption(QStringLiteral("Ziel"), m_target), m_target);
     edited->addRow(caption(QStringLiteral("Bemerkung"), m_remark), m_remark);
     auto* shown = new QFormLayout;
     shown->addRow(caption(QStringLiteral("Beginn"), m_begin), m_begin);
-    shown->addRow(caption(QStringLiteral("Ende"), m_end), with_reason(m_end, m_end_error));
+    shown->addRow(caption(QStringLiteral("Ende"), m_end), with_reason(m_end, m_end_error, QStringLiteral("2026-12-15 00:00:00")));
     shown->addRow(caption(QStringLiteral("kHz"), m_khz), m_khz);
     shown->addRow(caption(QStringLiteral("Modus"), m_mode), m_mode);
     shown->addRow(caption(QStringLiteral("Bandbreite"), m_bandwidth), m_bandwidth);
@@ -197,6 +203,7 @@ void LogWindow::build_layout()
     layout->addWidget(m_reason);
     layout->addWidget(m_list, 1);
     layout->addLayout(fields);
+    layout->addWidget(m_missing);
     layout->addWidget(m_note);
     layout->addLayout(buttons);
 }
@@ -298,7 +305,9 @@ void LogWindow::reload()
         select(id);
         return;
     }
-    show_entry(row < 0 ? nullptr : m_model->entry_at(row));
+    const LogEntry* now = row < 0 ? nullptr : m_model->entry_at(row);
+    if (!now || *now != *m_seen)
+        show_entry(now);
     select(id);
 }
 
@@ -351,6 +360,7 @@ void LogWindow::show_entry(const LogEntry* entry)
     m_level->setText(level_text(shown.level));
     m_peak->setText(level_text(shown.peak));
     m_end_error->clear();
+    m_missing->clear();
     update_writable();
 }
 
@@ -468,7 +478,7 @@ void LogWindow::Eintragen_Click()
     show_count();
     show_entry(&filled.entry);
     select(filled.entry.id);
-    m_note->setText(filled.missing);
+    m_missing->setText(filled.missing);
     m_station->setFocus();
 }
 

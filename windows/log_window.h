@@ -117,6 +117,8 @@ private:
     QLineEdit* m_bandwidth = nullptr;
     QLineEdit* m_level = nullptr;
     QLineEdit* m_peak = nullptr;
+    // Why receiver fields of a new entry stay empty; what a write refused and why.
+    QLabel* m_missing = nullptr;
     QLabel* m_note = nullptr;
     QPushButton* m_make = nullptr;
     QPushButton* m_finish = nullptr;

@@ -118,11 +118,12 @@ TEST_F(LogWindowTest, EintragenWritesTheFilledEntryAtOnceAndChoosesIt)
     EXPECT_EQ(text("Beginn"), QStringLiteral("2026-12-15 03:00:05"));
     EXPECT_EQ(text("Spitze"), QString::fromUtf8("28 dBµV (S8)"));
     EXPECT_EQ(text("dBµV"), QString::fromUtf8("20 dBµV (S6)"));
-    EXPECT_EQ(label("Meldung"), filled.missing);
+    EXPECT_EQ(label("Fehlt"), filled.missing);
     EXPECT_EQ(focused(), QStringLiteral("Station"));
 
     click("Ende_setzen");
     EXPECT_EQ(other.entries().back().end, clock);
+    EXPECT_EQ(label("Fehlt"), filled.missing) << "stays while the new entry is chosen";
 }
 
 TEST_F(LogWindowTest, BadInputShowsTheReasonAndWritesNothingUntilItIsRight)
