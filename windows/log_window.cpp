@@ -371,7 +371,8 @@ void LogWindow::chosen_changed(const QModelIndex& current)
     if (m_arranging)
         return;
     const LogEntry* next = m_model->entry_at(current.row());
-    if (m_seen && next && next->id == m_seen->id)
+    const qint64 id = next ? next->id : 0;
+    if (m_seen && id == m_seen->id)
         return;
     if (const StoreStatus written = write_edit(); !written) {
         show_failure(written);
@@ -381,7 +382,6 @@ void LogWindow::chosen_changed(const QModelIndex& current)
     }
     m_note->clear();
     // The write may have put the entries in a new order: find the one chosen again.
-    const qint64 id = next ? next->id : 0;
     const int row = m_model->row_of(id);
     show_entry(row < 0 ? nullptr : m_model->entry_at(row));
     select(id);
@@ -390,10 +390,11 @@ void LogWindow::chosen_changed(const QModelIndex& current)
 LogEntry LogWindow::typed() const
 {
     LogEntry entry = m_seen.value_or(LogEntry{});
-    entry.station = m_station->text().trimmed();
+    // Kept as typed, so that an entry read from the file is not written back unchanged.
+    entry.station = m_station->text();
     entry.sinpo = m_sinpo->text().trimmed();
-    entry.language = m_language->text().trimmed();
-    entry.target = m_target->text().trimmed();
+    entry.language = m_language->text();
+    entry.target = m_target->text();
     entry.remark = m_remark->toPlainText();
     if (m_typed_end.isValid())
         entry.end = m_typed_end;

@@ -163,8 +163,14 @@ TEST_F(LogWindowTest, ATypedEditIsWrittenWhenTheEntryIsLeftOrTheWindowCloses)
     EXPECT_EQ(text("Station"), QStringLiteral("Kurzwelle Alpenland"));
 
     type_into("Ziel", QStringLiteral("CEu"));
-    window.close();
+    press(Qt::Key_F10);
+    EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(other.entries().front().target, QStringLiteral("CEu"));
+
+    window.toggle();
+    type_into("Sprache", QStringLiteral("G"));
+    window.close();
+    EXPECT_EQ(other.entries().front().language, QStringLiteral("G"));
     EXPECT_TRUE(prompter.choices.isEmpty());
 }
 
