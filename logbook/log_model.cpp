@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <numeric>
+#include <optional>
 
 namespace zorvan {
 
@@ -55,22 +57,39 @@ QString text_of(const LogEntry& entry, int column)
     return {};
 }
 
-// Negative, zero or positive as `a` comes before, with or after `b` in the column, ascending.
-int compare_in(int column, const LogEntry& a, const LogEntry& b)
+// The number a column sorts by, for the columns of numbers and times; an unknown value
+// comes first.
+std::optional<qint64> number_key(int column, const LogEntry& entry)
 {
-    const auto three_way = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
     switch (column) {
     case LogModel::Date:
     case LogModel::Begin:
-        return three_way(a.begin, b.begin);
+        return entry.begin.isValid() ? entry.begin.toMSecsSinceEpoch() : -1;
     case LogModel::End:
-        return three_way(a.end.isValid() ? a.end.toMSecsSinceEpoch() : -1, b.end.isValid() ? b.end.toMSecsSinceEpoch() : -1);
+        return entry.end.isValid() ? entry.end.toMSecsSinceEpoch() : -1;
     case LogModel::Khz:
-        return three_way(a.frequency_10hz, b.frequency_10hz);
+        return entry.frequency_10hz;
     case LogModel::Peak:
-        return three_way(a.peak.value_or(-1000), b.peak.value_or(-1000));
+        return entry.peak.value_or(std::numeric_limits<int>::min());
     default:
-        return QString::compare(text_of(a, column), text_of(b, column), Qt::CaseInsensitive);
+        return std::nullopt;
+    }
+}
+
+// The text the other columns sort by, in any case.
+QString LogEntry::*text_key(int column)
+{
+    switch (column) {
+    case LogModel::Sinpo:
+        return &LogEntry::sinpo;
+    case LogModel::Language:
+        return &LogEntry::language;
+    case LogModel::Target:
+        return &LogEntry::target;
+    case LogModel::Remark:
+        return &LogEntry::remark;
+    default:
+        return &LogEntry::station;
     }
 }
 
@@ -138,15 +157,32 @@ void LogModel::arrange()
 {
     m_order.resize(m_entries.size());
     std::iota(m_order.begin(), m_order.end(), 0);
+    // The keys are worked out once, not at each of the sort's comparisons.
+    std::vector<qint64> numbers;
+    const bool by_number = number_key(m_sort_column, LogEntry{}).has_value();
+    if (by_number) {
+        numbers.reserve(m_entries.size());
+        for (const LogEntry& entry : m_entries)
+            numbers.push_back(*number_key(m_sort_column, entry));
+    }
+    const auto text = text_key(m_sort_column);
+    const auto compare = [&](int a, int b) {
+        const LogEntry& x = m_entries[static_cast<std::size_t>(a)];
+        const LogEntry& y = m_entries[static_cast<std::size_t>(b)];
+        if (by_number) {
+            const qint64 p = numbers[static_cast<std::size_t>(a)];
+            const qint64 q = numbers[static_cast<std::size_t>(b)];
+            return p < q ? -1 : (q < p ? 1 : 0);
+        }
+        return QString::compare(x.*text, y.*text, Qt::CaseInsensitive);
+    };
     const bool descending = m_sort_order == Qt::DescendingOrder;
     // Equal cells keep the order the entries were made in, newest first when descending.
     std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-        const LogEntry& x = m_entries[static_cast<std::size_t>(a)];
-        const LogEntry& y = m_entries[static_cast<std::size_t>(b)];
-        int order = compare_in(m_sort_column, x, y);
-        if (order == 0)
-            order = x.id < y.id ? -1 : (y.id < x.id ? 1 : 0);
-        return descending ? order > 0 : order < 0;
+        const int order = compare(a, b);
+        if (order != 0)
+            return descending ? order > 0 : order < 0;
+        return descending ? a > b : a < b;
     });
     narrow();
 }
