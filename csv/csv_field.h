@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -20,6 +22,16 @@ inline QString csv_field(const QString& field)
     if (!needs_quotes)
         return field;
     return quote + QString(field).replace(quote, QStringLiteral("\"\"")) + quote;
+}
+
+// A record as a line of such a file: its fields split by ';', in UTF-8, ending in CR LF.
+inline QByteArray csv_line(const QStringList& fields)
+{
+    QStringList written;
+    written.reserve(fields.size());
+    for (const QString& field : fields)
+        written << csv_field(field);
+    return (written.join(u';') + QStringLiteral("\r\n")).toUtf8();
 }
 
 } // namespace zorvan
