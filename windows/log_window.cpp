@@ -72,6 +72,8 @@ LogWindow::LogWindow(const Wiring& wiring, QWidget* parent)
     connect_controls();
     m_watch->on_tick([this] { watch_tick(); });
     show_entry(nullptr);
+    if (parent)
+        parent->installEventFilter(this);
     update_writable();
 }
 
@@ -252,6 +254,15 @@ bool LogWindow::close_allowed()
 }
 
 bool LogWindow::may_hide() { return close_allowed(); }
+
+bool LogWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent() && event->type() == QEvent::Close && !close_allowed()) {
+        event->ignore();
+        return true;
+    }
+    return ToggleWindow::eventFilter(watched, event);
+}
 
 void LogWindow::closeEvent(QCloseEvent* event)
 {

@@ -59,6 +59,8 @@ public slots:
 
 protected:
     bool may_hide() override;
+    // The main window's close asks, too: nothing typed here is lost with the console.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
