@@ -51,12 +51,8 @@ CommandOutcome run_log_exchange(const CommandLine& command)
     if (!open_station_file(store, {}, problems).status)
         return {failed, {}, problems.join(u'\n')};
     LogStore log(store);
-    CommandOutcome outcome = importing ? import_entries(log, command.log_file) : export_entries(log, command.log_file);
-    const QString file_line = QStringLiteral("Stationsdatei %1").arg(path);
-    outcome.out = outcome.out.isEmpty() ? file_line : file_line + u'\n' + outcome.out;
-    if (!problems.isEmpty())
-        outcome.err.prepend(problems.join(u'\n') + u'\n');
-    return outcome;
+    return told_with_file(importing ? import_entries(log, command.log_file) : export_entries(log, command.log_file),
+                          path, problems);
 }
 
 } // namespace zorvan
