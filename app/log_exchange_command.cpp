@@ -44,8 +44,9 @@ CommandOutcome run_log_exchange(const CommandLine& command)
 {
     const QString path = QDir::toNativeSeparators(QDir::current().absoluteFilePath(StationStore::default_file_name()));
     const bool importing = command.action == CommandLine::Action::ImportLog;
-    if (!QFileInfo::exists(path))
-        return {failed, {}, QStringLiteral("Die Stationsdatei „%1“ gibt es nicht; sie hält das Logbuch.").arg(path)};
+    // Opening makes a missing station file: an import has something to put into it.
+    if (!importing && !QFileInfo::exists(path))
+        return {failed, {}, QStringLiteral("Die Stationsdatei „%1“ gibt es nicht; es gibt kein Logbuch zu exportieren.").arg(path)};
     StationStore store;
     QStringList problems;
     if (!open_station_file(store, {}, problems).status)

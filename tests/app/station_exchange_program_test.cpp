@@ -170,5 +170,55 @@ TEST_F(StationExchangeProgramTest, DataHomeImportsIntoTheConsolesOwnStationFile)
     EXPECT_EQ(read(QStringLiteral("aus.csv")), bom + "Station;QRG;M;B\r\nRadio Eins;6155.00;2;6\r\n");
 }
 
+const QByteArray log_header("Beginn;Ende;kHz;Modus;Bandbreite;Station;SINPO;dBµV;Spitze;Sprache;Ziel;ITU;Bemerkung\r\n");
+
+// The log goes in and out of the station file of the working folder as the station list does.
+TEST_F(StationExchangeProgramTest, TheLogComesBackByteForByteAndAsAdif)
+{
+    const QByteArray log = bom + log_header
+                           + "2026-12-15T23:58:05Z;2026-12-16T00:12:00Z;5975.00;A3;6000;Radio Ägäis;45444;30;44;G;CEu;AUT;"
+                             "\"Pausenzeichen; dann\r\nNachrichten\"\r\n"
+                             "2026-12-16T01:00:00Z;;7310.00;;;;;;;;;;\r\n";
+    write(QStringLiteral("alt.csv"), log);
+    const Outcome imported = run({QStringLiteral("--import-log"), QStringLiteral("alt.csv")});
+    EXPECT_EQ(imported.exit_code, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral("2 Einträge hinzugefügt, 0 schon vorhanden"))) << imported.out.toStdString();
+    const Outcome again = run({QStringLiteral("--import-log"), QStringLiteral("alt.csv")});
+    EXPECT_TRUE(again.out.contains(QStringLiteral("0 Einträge hinzugefügt, 2 schon vorhanden"))) << again.out.toStdString();
+
+    ASSERT_EQ(run({QStringLiteral("--export-log"), QStringLiteral("neu.csv")}).exit_code, 0);
+    EXPECT_EQ(read(QStringLiteral("neu.csv")), log);
+    const Outcome adif = run({QStringLiteral("--export-log"), QStringLiteral("neu.adi")});
+    EXPECT_EQ(adif.exit_code, 0) << adif.err.toStdString();
+    EXPECT_TRUE(adif.out.contains(QStringLiteral("2 Einträge exportiert. 1 Eintrag"))) << adif.out.toStdString();
+    const QByteArray adi = read(QStringLiteral("neu.adi"));
+    EXPECT_TRUE(adi.contains("<CALL:13>Radio Aegaeis")) << adi.constData();
+    EXPECT_EQ(adi.count("<EOR>"), 2);
+}
+
+TEST_F(StationExchangeProgramTest, ABadLogLineImportsNothingAndAWrongNameIsAUsageError)
+{
+    write(QStringLiteral("alt.csv"), bom + log_header + "2026-12-15T03:00:05Z;;5975.00;A3;6000;A;66666;;;;;;\r\n"
+                                     "2026-02-30T03:00:05Z;;5975.00;A3;6000;B;;;;;;;\r\n"
+                                     "2026-12-15T04:00:00Z;;7310.00;;;C;;;;;;;\r\n");
+    const Outcome refused = run({QStringLiteral("--import-log"), QStringLiteral("alt.csv")});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("Zeile 2"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("Zeile 3"))) << refused.err.toStdString();
+    ASSERT_EQ(run({QStringLiteral("--export-log"), QStringLiteral("neu.csv")}).exit_code, 0);
+    EXPECT_EQ(read(QStringLiteral("neu.csv")), bom + log_header) << "nothing came in";
+
+    EXPECT_EQ(run({QStringLiteral("--export-log"), QStringLiteral("neu.txt")}).exit_code, 2);
+    EXPECT_EQ(run({QStringLiteral("--import-log"), QStringLiteral("fehlt.csv")}).exit_code, 1);
+}
+
+TEST_F(StationExchangeProgramTest, NoStationFileHasNoLogToExport)
+{
+    const Outcome outcome = run({QStringLiteral("--export-log"), QStringLiteral("neu.adi")});
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_TRUE(outcome.err.contains(QStringLiteral("gibt es nicht"))) << outcome.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_work.filePath(QStringLiteral("zorvan.mdb"))));
+}
+
 } // namespace
 } // namespace zorvan
