@@ -29,11 +29,12 @@ void report_problems(const QStringList& problems)
         std::fprintf(stderr, "zorvan-console: %s\n", qPrintable(problem));
 }
 
-// The scan's last settings, in the user's configuration folder beside the console's own.
-QString scan_settings_path()
+// A file of the user's in the configuration folder beside the console's own settings:
+// the scan's last settings, the listener's lines of a reception report.
+QString config_path(const QString& name)
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("zorvan/suchlauf.conf"));
+        .filePath(QStringLiteral("zorvan/") + name);
 }
 
 } // namespace
@@ -109,8 +110,16 @@ void Console::open_log(EventLoop& loop)
         return fill_log_entry({m_receiver->link(), m_history, m_store, m_schedule,
                                [] { return QDateTime::currentMSecsSinceEpoch(); }});
     };
-    const LogWindow::Wiring wiring{*m_log,      m_store, loop, m_receiver->control(), *m_dialogs, fill,
-                                   [] { return QDateTime::currentDateTimeUtc(); }};
+    const LogWindow::Wiring wiring{*m_log,
+                                   m_store,
+                                   loop,
+                                   m_receiver->control(),
+                                   *m_dialogs,
+                                   fill,
+                                   [] { return QDateTime::currentDateTimeUtc(); },
+                                   *m_dialogs,
+                                   config_path(QStringLiteral("empfangsbericht.conf")),
+                                   QStringLiteral(ZORVAN_VERSION)};
     m_log_window = new LogWindow(wiring, m_window.get());
     QObject::connect(m_window.get(), &Ulmat::log_key_pressed, m_log_window, &LogWindow::toggle);
     QObject::connect(m_window.get(), &Ulmat::log_entry_key_pressed, m_log_window, &LogWindow::make_entry);
@@ -124,7 +133,7 @@ void Console::prepare_scan(const SerialPort& port)
     const ScanWindow::Wiring wiring{*m_scan,           m_receiver->control(), m_store,   m_schedule,
                                     *m_schedule_watch, *m_dialogs,            *m_dialogs};
     m_scan_window = new ScanWindow(wiring, Scan::minimum_dwell(baud, m_port_settings.send_interval),
-                                   scan_settings_path(), m_window.get());
+                                   config_path(QStringLiteral("suchlauf.conf")), m_window.get());
     QObject::connect(m_window.get(), &Ulmat::scan_key_pressed, m_scan_window, &ScanWindow::toggle);
 }
 

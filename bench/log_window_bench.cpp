@@ -87,7 +87,7 @@ struct OpenLog {
     zorvan::Receiver receiver{sim.line, loop};
     SilentDialogs dialogs;
     zorvan::LogWindow window{{log, stations, loop, receiver.control(), dialogs, [] { return zorvan::LogFill{}; },
-                              [] { return QDateTime::currentDateTimeUtc(); }}};
+                              [] { return QDateTime::currentDateTimeUtc(); }, dialogs, QString(), QString()}};
 };
 
 // The time from the window's making to its list painted.

@@ -2,12 +2,16 @@
 #include "log_window.h"
 
 #include "event_loop.h"
+#include "file_chooser.h"
 #include "frame_fields.h"
 #include "key_table.h"
+#include "log_exchange.h"
 #include "log_model.h"
 #include "log_store.h"
 #include "prompter.h"
 #include "receiver_control.h"
+#include "reception_report_window.h"
+#include "station_exchange.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -61,7 +65,8 @@ QLabel* reason_label(QWidget* parent, const QString& name)
 
 LogWindow::LogWindow(const Wiring& wiring, QWidget* parent)
     : ToggleWindow(log_window_key, parent), m_log(wiring.log), m_stations(wiring.stations), m_control(wiring.control),
-      m_prompter(wiring.prompter), m_fill(wiring.fill), m_utc_now(wiring.utc_now),
+      m_prompter(wiring.prompter), m_files(wiring.files), m_report_settings_path(wiring.report_settings_path),
+      m_program_version(wiring.program_version), m_fill(wiring.fill), m_utc_now(wiring.utc_now),
       m_watch(wiring.loop.create_timer(watch_interval))
 {
     setObjectName(title);
@@ -153,6 +158,11 @@ void LogWindow::build_fields()
     m_finish->setObjectName(QStringLiteral("Ende_setzen"));
     m_finish->setAccessibleDescription(QStringLiteral("Setzt das Ende des gewählten Eintrags auf jetzt (UTC)"));
     m_delete = button(QStringLiteral("Löschen"));
+    m_report = button(QStringLiteral("Empfangsbericht"));
+    m_report->setAccessibleDescription(QStringLiteral("Ein Empfangsbericht über den gewählten Eintrag für den Sender"));
+    m_save_adif = button(QStringLiteral("ADIF speichern …"));
+    m_save_csv = button(QStringLiteral("CSV speichern …"));
+    m_import = button(QStringLiteral("Importieren …"));
 }
 
 void LogWindow::build_layout()
@@ -198,7 +208,11 @@ void LogWindow::build_layout()
     buttons->addWidget(m_make);
     buttons->addWidget(m_finish);
     buttons->addWidget(m_delete);
+    buttons->addWidget(m_report);
     buttons->addStretch(1);
+    buttons->addWidget(m_import);
+    buttons->addWidget(m_save_adif);
+    buttons->addWidget(m_save_csv);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -230,6 +244,12 @@ void LogWindow::connect_controls()
     connect(m_make, &QPushButton::clicked, this, [this] { Eintragen_Click(); });
     connect(m_finish, &QPushButton::clicked, this, [this] { Ende_Click(); });
     connect(m_delete, &QPushButton::clicked, this, [this] { Loeschen_Click(); });
+    connect(m_report, &QPushButton::clicked, this, [this] { Empfangsbericht_Click(); });
+    connect(m_import, &QPushButton::clicked, this, [this] { Importieren_Click(); });
+    connect(m_save_adif, &QPushButton::clicked, this,
+            [this] { Speichern_Click(QStringLiteral("ADIF speichern"), QStringLiteral("ADIF (*.adi)")); });
+    connect(m_save_csv, &QPushButton::clicked, this,
+            [this] { Speichern_Click(QStringLiteral("CSV speichern"), QStringLiteral("CSV (*.csv)")); });
 }
 
 void LogWindow::make_entry()
@@ -332,6 +352,8 @@ void LogWindow::update_writable()
     m_make->setEnabled(can_write);
     m_finish->setEnabled(can_write && m_seen.has_value());
     m_delete->setEnabled(can_write && m_seen.has_value());
+    m_report->setEnabled(m_seen.has_value());
+    m_import->setEnabled(can_write);
     const bool editable = can_write && m_seen.has_value();
     for (QLineEdit* field : {m_station, m_sinpo, m_language, m_target})
         field->setReadOnly(!editable);
@@ -466,6 +488,73 @@ StoreStatus LogWindow::store_deleted_as_new(const LogEntry& entry)
     show_entry(&again);
     select(again.id);
     return {};
+}
+
+void LogWindow::Empfangsbericht_Click()
+{
+    if (!m_seen)
+        return;
+    if (!m_report_window)
+        m_report_window = new ReceptionReportWindow(m_files, m_prompter, m_report_settings_path, this);
+    m_report_window->show_entry(typed());
+}
+
+// Every entry of the log goes out, whatever the search shows, with an edit written first.
+void LogWindow::Speichern_Click(const QString& caption, const QString& filter)
+{
+    if (const StoreStatus written = write_edit(); !written) {
+        show_failure(written);
+        return;
+    }
+    const QString path = m_files.file_to_save_as(caption, filter);
+    if (path.isEmpty())
+        return;
+    std::vector<LogEntry> entries;
+    if (const StoreStatus loaded = m_log.load(entries); !loaded) {
+        m_prompter.report_error(title, loaded.message);
+        return;
+    }
+    const LogExport exported = export_log(entries, path, m_program_version, m_utc_now());
+    if (!exported.status) {
+        m_prompter.report_error(title, exported.status.message);
+        return;
+    }
+    m_note->setText(exported.summary());
+}
+
+// As the station list's import: a file with bad lines brings nothing in unless the
+// operator, told which lines and why, takes the others.
+void LogWindow::Importieren_Click()
+{
+    const QString path =
+        m_files.file_to_open(QStringLiteral("Logbuch importieren"), QStringLiteral("Logbuch (*.csv);;Alle Dateien (*)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    LogCsvReading reading = read_log_file(path, error);
+    if (!error.isEmpty()) {
+        m_prompter.report_error(title, error);
+        return;
+    }
+    bool partial = false;
+    if (!reading.refused.empty()) {
+        const QString question = QStringLiteral("%1 der Datei lassen sich nicht lesen:\n%2\n\nDie übrigen %3 importieren?")
+                                     .arg(reading.refused.size() == 1 ? QStringLiteral("Eine Zeile")
+                                                                      : QStringLiteral("%1 Zeilen").arg(reading.refused.size()))
+                                     .arg(refused_lines_text(reading.refused))
+                                     .arg(reading.entries.size());
+        partial = m_prompter.ask_yes_no(QStringLiteral("Logbuch importieren"), question, Prompter::Default::No,
+                                        Prompter::Icon::Question);
+        if (!partial)
+            return;
+    }
+    const LogImport imported = import_log(m_log, std::move(reading), partial);
+    if (!imported.status) {
+        m_prompter.report_error(title, imported.status.message);
+        return;
+    }
+    reload();
+    m_note->setText(imported.summary());
 }
 
 void LogWindow::show_failure(const StoreStatus& status) { m_note->setText(status ? QString() : status.message); }

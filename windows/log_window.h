@@ -22,10 +22,12 @@ class QTableView;
 namespace zorvan {
 
 class EventLoop;
+class FileChooser;
 class LogModel;
 class LogStore;
 class Prompter;
 class ReceiverControl;
+class ReceptionReportWindow;
 class Timer;
 
 // The "Logbuch" window: the log's entries, searched and sorted, and the chosen entry's
@@ -44,6 +46,9 @@ public:
         Prompter& prompter;
         std::function<LogFill()> fill;     // a new entry filled from what is known now
         std::function<QDateTime()> utc_now; // for "Ende"
+        FileChooser& files;                 // the exports, the import, a saved report
+        QString report_settings_path;       // where the listener's lines for reports are kept
+        QString program_version;            // named in an ADIF file's header
     };
 
     explicit LogWindow(const Wiring& wiring, QWidget* parent = nullptr);
@@ -90,12 +95,18 @@ private:
     void Ende_Click();
     void Loeschen_Click();
     void Liste_DblClick(const QModelIndex& index);
+    void Empfangsbericht_Click();
+    void Speichern_Click(const QString& caption, const QString& filter);
+    void Importieren_Click();
     void watch_tick();
 
     LogStore& m_log;
     StationStore& m_stations;
     ReceiverControl& m_control;
     Prompter& m_prompter;
+    FileChooser& m_files;
+    QString m_report_settings_path;
+    QString m_program_version;
     std::function<LogFill()> m_fill;
     std::function<QDateTime()> m_utc_now;
     std::unique_ptr<Timer> m_watch;
@@ -125,6 +136,11 @@ private:
     QPushButton* m_make = nullptr;
     QPushButton* m_finish = nullptr;
     QPushButton* m_delete = nullptr;
+    QPushButton* m_report = nullptr;
+    QPushButton* m_import = nullptr;
+    QPushButton* m_save_adif = nullptr;
+    QPushButton* m_save_csv = nullptr;
+    ReceptionReportWindow* m_report_window = nullptr;
 
     // The chosen entry as the file holds it, and the end "Ende" set and not yet written.
     std::optional<LogEntry> m_seen;

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "log_window.h"
 
+#include "fake_file_chooser.h"
 #include "fake_prompter.h"
 #include "link/link_rig.h"
 #include "log_store.h"
+#include "reception_report_window.h"
 #include "run_until.h"
 #include "window_fixture.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -65,7 +68,8 @@ struct LogWindowTest : WindowTest {
     LogWindow::Wiring wiring(Console& console)
     {
         return {console.log, console.stations, rig.loop, rig.control, prompter, [this] { return filled; },
-                [this] { return clock; }};
+                [this] { return clock; }, files, dir.filePath(QStringLiteral("empfangsbericht.conf")),
+                QStringLiteral("9.9")};
     }
 
     QString text(const char* name) { return get<QLineEdit>(name)->text(); }
@@ -96,6 +100,7 @@ struct LogWindowTest : WindowTest {
                                        entry("2026-12-14T21:00:00Z", 725000, "Radio Winter")};
     LinkRig rig;
     FakePrompter prompter;
+    testing::FakeFileChooser files;
     LogFill filled;
     QDateTime clock = utc_of_text(QStringLiteral("2026-12-15T03:20:00Z"));
     LogWindow window{wiring(here)};
@@ -281,8 +286,9 @@ TEST(LogWindowFileTest, ReadOnlyFileShowsTheReasonAndWritesNothing)
         ASSERT_TRUE(reader.stations.is_read_only());
         LinkRig rig;
         FakePrompter prompter;
+        testing::FakeFileChooser files;
         LogWindow window({reader.log, reader.stations, rig.loop, rig.control, prompter, [] { return LogFill{}; },
-                          [] { return QDateTime::currentDateTimeUtc(); }});
+                          [] { return QDateTime::currentDateTimeUtc(); }, files, QString(), QString()});
         window.show();
         window.make_entry();
         auto* list = window.findChild<QTableView*>(QStringLiteral("Liste"));
@@ -299,6 +305,77 @@ TEST(LogWindowFileTest, ReadOnlyFileShowsTheReasonAndWritesNothing)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), bytes);
     ASSERT_TRUE(QFile::setPermissions(dir.path(), permissions));
+}
+
+// The exports take every entry, whatever the search shows; the import asks before it
+// leaves bad lines out, and brings nothing in when told no.
+TEST_F(LogWindowTest, ExportsTakeTheWholeLogAndAnImportWithBadLinesAsksFirst)
+{
+    type_into("Suchen", QStringLiteral("Winter"));
+    ASSERT_EQ(label("Anzahl"), QStringLiteral("1 von 2 Einträgen"));
+    files.chosen = dir.filePath(QStringLiteral("log.csv"));
+    click("CSV speichern …");
+    QFile csv(files.chosen);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray written = csv.readAll();
+    EXPECT_TRUE(written.contains("Kurzwelle Alpenland")) << written.constData();
+    EXPECT_TRUE(written.contains("Radio Winter"));
+    EXPECT_EQ(label("Meldung"), QStringLiteral("2 Einträge exportiert."));
+    files.chosen = dir.filePath(QStringLiteral("log.adi"));
+    click("ADIF speichern …");
+    QFile adif(files.chosen);
+    ASSERT_TRUE(adif.open(QIODevice::ReadOnly));
+    EXPECT_EQ(adif.readAll().count("<EOR>"), 2);
+
+    QFile bad(dir.filePath(QStringLiteral("bad.csv")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(written.left(written.indexOf('\n') + 1) + "2026-12-16T01:00:00Z;;7310.00;;;Neu;;;;;;;\r\n"
+              + "2026-12-16T02:00:00Z;;7310.00;;;Falsch;9;;;;;;\r\n");
+    bad.close();
+    files.chosen = bad.fileName();
+    prompter.answer = false;
+    click("Importieren …");
+    ASSERT_EQ(prompter.questions.size(), 1);
+    EXPECT_TRUE(prompter.questions.front().contains(QStringLiteral("Zeile 3"))) << prompter.questions.front().toStdString();
+    EXPECT_EQ(other.entries().size(), 2u) << "told no, nothing came in";
+    prompter.answer = true;
+    click("Importieren …");
+    ASSERT_EQ(other.entries().size(), 3u);
+    EXPECT_EQ(other.entries().back().station, QStringLiteral("Neu"));
+    EXPECT_TRUE(label("Meldung").startsWith(QStringLiteral("1 Eintrag hinzugefügt"))) << label("Meldung").toStdString();
+}
+
+TEST_F(LogWindowTest, AReceptionReportOnTheChosenEntryKeepsTheListenersLines)
+{
+    choose_row(0);
+    click("Empfangsbericht");
+    auto* report = window.findChild<ReceptionReportWindow*>();
+    ASSERT_NE(report, nullptr);
+    auto* text = report->findChild<QPlainTextEdit*>(QStringLiteral("Bericht"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("An: Radio Winter"))) << text->toPlainText().toStdString();
+    auto* name = report->findChild<QLineEdit*>(QStringLiteral("Name"));
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Erika"));
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("Hörer: Erika"))) << text->toPlainText().toStdString();
+    auto* language = report->findChild<QComboBox*>(QStringLiteral("Sprache"));
+    language->setCurrentIndex(1);
+    EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("Reception report"))) << text->toPlainText().toStdString();
+
+    files.chosen = dir.filePath(QStringLiteral("bericht.txt"));
+    QTest::mouseClick(report->findChild<QPushButton*>(QStringLiteral("Speichern …")), Qt::LeftButton);
+    QFile saved(files.chosen);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), text->toPlainText());
+
+    LogWindow second{wiring(other)};
+    second.show();
+    second.findChild<QTableView*>(QStringLiteral("Liste"))->selectRow(0);
+    QTest::mouseClick(second.findChild<QPushButton*>(QStringLiteral("Empfangsbericht")), Qt::LeftButton);
+    auto* again = second.findChild<ReceptionReportWindow*>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("Name"))->text(), QStringLiteral("Erika")) << "kept for next time";
+    EXPECT_EQ(again->findChild<QComboBox*>(QStringLiteral("Sprache"))->currentIndex(), 1);
 }
 
 } // namespace
