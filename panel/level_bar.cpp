@@ -15,6 +15,8 @@ QRect LevelBar::changed_part(int from, int to) const
     return {left, 0, right - left, height()};
 }
 
+QString LevelBar::text() const { return isTextVisible() ? QProgressBar::text() : QString(); }
+
 LevelBar::Chunks LevelBar::chunks() const
 {
     if (!m_chunks) {
