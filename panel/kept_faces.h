@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstring>
+#include <utility>
 
 namespace zorvan {
 
@@ -42,20 +43,27 @@ public:
         if (this->size().isEmpty() || kept_face())
             return;
         if (m_faces.size() >= most_faces)
-            m_faces.clear();
+            drop_faces();
         m_faces.insert(key(*this), draw_face());
     }
 
     // The part of the widget whose pixels differ between the face kept for `from` and the
-    // face it shows now (empty: none); all of it unless both faces are kept.
+    // face it shows now (empty: none); all of it unless both faces are kept. A level moves
+    // between a few neighbouring values: each change is compared once and then kept.
     QRect changed_part(const QString& from)
     {
         const QPixmap* now = kept_face();
         const auto before = m_faces.constFind(from);
         if (!now || before == m_faces.cend())
             return this->rect();
+        const std::pair change{from, key(*this)};
+        if (const auto known = m_changes.constFind(change); known != m_changes.cend())
+            return *known;
+        if (m_changes.size() >= most_changes)
+            m_changes.clear();
         const QRect pixels = differing_part(before->toImage(), now->toImage());
-        return QRectF(QPointF(pixels.topLeft()) / m_ratio, QSizeF(pixels.size()) / m_ratio).toAlignedRect();
+        return *m_changes.insert(
+            change, QRectF(QPointF(pixels.topLeft()) / m_ratio, QSizeF(pixels.size()) / m_ratio).toAlignedRect());
     }
 
 protected:
@@ -73,24 +81,31 @@ protected:
 
     void changeEvent(QEvent* event) override
     {
-        m_faces.clear();
+        drop_faces();
         Base::changeEvent(event);
     }
 
     void resizeEvent(QResizeEvent* event) override
     {
-        m_faces.clear();
+        drop_faces();
         Base::resizeEvent(event);
     }
 
 private:
     // More faces than a widget shows over and over: past them the kept ones are dropped.
     static constexpr qsizetype most_faces = 128;
+    static constexpr qsizetype most_changes = 1024;
+
+    void drop_faces()
+    {
+        m_faces.clear();
+        m_changes.clear();
+    }
 
     const QPixmap* kept_face()
     {
         if (this->devicePixelRatioF() != m_ratio) {
-            m_faces.clear();
+            drop_faces();
             m_ratio = this->devicePixelRatioF();
         }
         const auto kept = m_faces.constFind(key(*this));
@@ -153,6 +168,8 @@ private:
     }
 
     QHash<QString, QPixmap> m_faces;
+    // The changed part of each change of key compared so far, by the keys before and after.
+    QHash<std::pair<QString, QString>, QRect> m_changes;
     qreal m_ratio = 0.0;
     bool m_drawing = false;
 };
