@@ -45,6 +45,7 @@ public:
         if (m_faces.size() >= most_faces)
             drop_faces();
         m_faces.insert(key(*this), draw_face());
+        this->setAttribute(Qt::WA_OpaquePaintEvent, opaque());
     }
 
     // The part of the widget whose pixels differ between the face kept for `from` and the
@@ -71,6 +72,8 @@ protected:
     {
         const QPixmap* face = m_drawing ? nullptr : kept_face();
         if (!face) {
+            if (this->testAttribute(Qt::WA_OpaquePaintEvent))
+                QPainter(this).fillRect(event->rect(), this->palette().brush(this->backgroundRole()));
             Base::paintEvent(event);
             return;
         }
@@ -82,6 +85,7 @@ protected:
     void changeEvent(QEvent* event) override
     {
         drop_faces();
+        this->setAttribute(Qt::WA_OpaquePaintEvent, this->testAttribute(Qt::WA_OpaquePaintEvent) && opaque());
         Base::changeEvent(event);
     }
 
@@ -112,15 +116,22 @@ private:
         return kept == m_faces.cend() ? nullptr : &*kept;
     }
 
-    // The face as Base paints it over the background Qt paints beneath. A widget that
-    // fills its background with an opaque brush covers every pixel: its face needs no
-    // alpha, and is copied faster.
+    // A widget that fills its background with one opaque colour covers every pixel: its
+    // face needs no alpha, and is copied faster. Once it keeps a face it says it paints
+    // every pixel itself, so Qt fills no background beneath a copied face; painted as
+    // usual, it fills the background itself.
+    bool opaque() const
+    {
+        const QBrush brush = this->palette().brush(this->backgroundRole());
+        return this->autoFillBackground() && brush.style() == Qt::SolidPattern && brush.isOpaque();
+    }
+
+    // The face as Base paints it over its background.
     QPixmap draw_face()
     {
         QPixmap pixmap(this->size() * m_ratio);
         pixmap.setDevicePixelRatio(m_ratio);
-        const bool opaque = this->autoFillBackground() && this->palette().brush(this->backgroundRole()).isOpaque();
-        if (!opaque)
+        if (!opaque())
             pixmap.fill(Qt::transparent);
         m_drawing = true;
         this->render(&pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground);

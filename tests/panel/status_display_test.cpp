@@ -241,6 +241,14 @@ TEST_F(StatusDisplayTest, KeptFacesLookAsTheWidgetsPaintThem)
     QCoreApplication::processEvents();
     EXPECT_EQ(level_caption(), QStringLiteral("1"));
     EXPECT_TRUE(same_as_plain());
+
+    // A new palette drops the kept faces: the readout is painted as usual again, over its
+    // new background, until it keeps a face of the new look.
+    QPalette blue = readout->palette();
+    blue.setColor(QPalette::Window, Qt::blue);
+    readout->setPalette(blue);
+    plain_readout.setPalette(blue);
+    EXPECT_TRUE(same_as_plain());
 }
 
 // Where each widget was asked to paint, as one rectangle (empty: not at all).
