@@ -18,12 +18,12 @@ namespace zorvan {
 // A widget that shows a few faces over and over (the level readout and the peak's frame,
 // many times a second) keeps each face as its own painting made it, and shows the part
 // asked for again as a copy: the style's drawing and the text layout run once per face,
-// not once per reading. Its owner keeps a new face as it changes the key, before the paint (a
-// widget cannot render itself while it paints); a face not kept is painted as usual.
-// Every change of what the painting depends on besides the key (size, palette, font,
-// style, enabled or active state) drops the kept faces; what changes without telling the
-// widget (a label's alignment, a bar's range) must be settled before it first paints. A
-// face holds the widget alone, not its children.
+// not once per reading. Its owner keeps a new face as it changes the key, before the
+// paint (a widget cannot render itself while it paints); a face not kept is painted as
+// usual. Every change of what the painting depends on besides the key (size, palette,
+// font, style, enabled or active state) drops the kept faces; what changes without
+// telling the widget (a label's alignment, whether it fills its background) must be
+// settled before it first paints. A face holds the widget alone, not its children.
 //
 // Two kept faces also tell which pixels a change of key changes: a new reading repaints
 // those alone, not the whole widget, so that little is painted, copied and sent to the
@@ -98,6 +98,8 @@ protected:
 private:
     // More faces than a widget shows over and over: past them the kept ones are dropped.
     static constexpr qsizetype most_faces = 128;
+    // Far more changes than a level makes between its values: past them the known ones
+    // are dropped.
     static constexpr qsizetype most_changes = 1024;
 
     void drop_faces()
