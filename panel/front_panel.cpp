@@ -32,8 +32,9 @@ namespace zorvan {
 
 namespace {
 
-// A readout is a label that shows readings, many times a second.
-enum class Kind { Frame, Label, Readout, Picture, Button, GraphicalButton, CheckButton, TextBox, DropDown, Bar, Grid };
+// A readout is a label that shows readings, many times a second; a peak frame is a frame
+// whose caption shows them.
+enum class Kind { Frame, PeakFrame, Label, Readout, Picture, Button, GraphicalButton, CheckButton, TextBox, DropDown, Bar, Grid };
 
 enum class Face { Inherited, SansSerif975, Arial1425, Arial1425Bold, Arial1575, Display18, Display24, Display36, Symbol24 };
 
@@ -114,7 +115,7 @@ std::vector<ControlRow> receiver_section()
         {.name = "Zorvan_Frequenz_Anzeige", .kind = Kind::Label, .parent = "Frame3", .left = 120, .top = 240,
          .width = 4935, .height = 735, .text = "Zorvan", .tab = 11, .face = Face::Display36, .align = centred,
          .fore = 0xFFFF, .back = black, .description = "Empfangsfrequenz"},
-        {.name = "Frame2", .kind = Kind::Frame, .parent = "Frame10", .left = 5520, .top = 240, .width = 1455,
+        {.name = "Frame2", .kind = Kind::PeakFrame, .parent = "Frame10", .left = 5520, .top = 240, .width = 1455,
          .height = 1095, .tab = 14, .fore = white, .back = black, .accessible_name = "Spitzenwert",
          .description = "Höchste Feldstärke in dBµV"},
         {.name = "Feldstaerke", .kind = Kind::Readout, .parent = "Frame2", .left = 120, .top = 240, .width = 1215,
@@ -287,8 +288,9 @@ QWidget* make_widget(const ControlRow& row, QWidget* parent)
 {
     const QString text = QString::fromUtf8(row.text);
     switch (row.kind) {
-    case Kind::Frame: {
-        auto* frame = new QGroupBox(parent);
+    case Kind::Frame:
+    case Kind::PeakFrame: {
+        QGroupBox* frame = row.kind == Kind::PeakFrame ? new PeakFrame(parent) : new QGroupBox(parent);
         set_frame_caption(*frame, text);
         return frame;
     }
@@ -378,6 +380,7 @@ void set_focus_policy(QWidget& widget, const ControlRow& row)
 {
     switch (row.kind) {
     case Kind::Frame:
+    case Kind::PeakFrame:
     case Kind::Label:
     case Kind::Readout:
     case Kind::Picture:
@@ -499,7 +502,7 @@ FrontPanel front_panel(const Made& made)
         .receiver_frame = made.control<QGroupBox>("Frame10"),
         .status = {.frequency = made.control<QLabel>("Zorvan_Frequenz_Anzeige"),
                    .level = dynamic_cast<LevelReadout*>(made.control<QLabel>("Feldstaerke")),
-                   .peak = made.control<QGroupBox>("Frame2"),
+                   .peak = dynamic_cast<PeakFrame*>(made.control<QGroupBox>("Frame2")),
                    .bar = dynamic_cast<LevelBar*>(made.control<QProgressBar>("Feldstaerke_Bar")),
                    .mode_keys = made.keys(mode_key_names),
                    .bandwidth_keys = made.keys(bandwidth_key_names)},

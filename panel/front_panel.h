@@ -37,7 +37,7 @@ using PanelKeys = std::array<QPushButton*, 8>; // in the order of the digits "1"
 struct StatusControls {
     QLabel* frequency = nullptr; // Zorvan_Frequenz_Anzeige
     LevelReadout* level = nullptr; // Feldstaerke
-    QGroupBox* peak = nullptr;     // Frame2
+    PeakFrame* peak = nullptr;     // Frame2
     LevelBar* bar = nullptr;     // Feldstaerke_Bar
     PanelKeys mode_keys{};
     PanelKeys bandwidth_keys{};

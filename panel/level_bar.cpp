@@ -15,6 +15,8 @@ QRect LevelBar::changed_part(int from, int to) const
     return {left, 0, right - left, height()};
 }
 
+QString LevelBar::text() const { return isTextVisible() ? QProgressBar::text() : QString(); }
+
 LevelBar::Chunks LevelBar::chunks() const
 {
     if (!m_chunks) {
@@ -53,7 +55,9 @@ QPixmap LevelBar::face(int value) const
     return pixmap;
 }
 
-void LevelBar::paintEvent(QPaintEvent*)
+// A new value repaints the columns between its end and the old one's, which all lie on
+// one side of the new end: only that face is copied.
+void LevelBar::paintEvent(QPaintEvent* event)
 {
     if (m_empty.isNull() || m_empty.devicePixelRatio() != devicePixelRatioF()) {
         m_empty = face(minimum());
@@ -61,11 +65,15 @@ void LevelBar::paintEvent(QPaintEvent*)
     }
     const int end = fill_end(value());
     QPainter painter(this);
-    const QRect full(0, 0, end, height());
-    const QRect empty(end, 0, width() - end, height());
-    painter.drawPixmap(full, m_full, QRectF(full.topLeft() * m_full.devicePixelRatio(), full.size() * m_full.devicePixelRatio()));
-    painter.drawPixmap(empty, m_empty,
-                       QRectF(empty.topLeft() * m_empty.devicePixelRatio(), empty.size() * m_empty.devicePixelRatio()));
+    const auto copy = [&](const QRect& part, const QPixmap& face) {
+        const QRect asked = part & event->rect();
+        if (asked.isEmpty())
+            return;
+        const qreal ratio = face.devicePixelRatio();
+        painter.drawPixmap(asked, face, QRectF(QPointF(asked.topLeft()) * ratio, QSizeF(asked.size()) * ratio));
+    };
+    copy(QRect(0, 0, end, height()), m_full);
+    copy(QRect(end, 0, width() - end, height()), m_empty);
 }
 
 void LevelBar::changeEvent(QEvent* event)

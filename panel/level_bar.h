@@ -21,6 +21,11 @@ public:
     // The part of the bar that differs between the faces of two values.
     QRect changed_part(int from, int to) const;
 
+    // No text while the bar shows none: a progress bar formats its percentage for every
+    // new value, to decide whether to repaint, and for every face. A screen reader is
+    // told the value itself, not this text.
+    QString text() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -11,7 +11,6 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyleOptionGroupBox>
 
 #include <algorithm>
 #include <cmath>
@@ -47,18 +46,6 @@ void unpainted(QWidget& widget, Change change)
     widget.setAttribute(Qt::WA_UpdatesDisabled, true);
     change();
     widget.setAttribute(Qt::WA_UpdatesDisabled, muted);
-}
-
-// Where a frame draws its caption, which breaks the frame's line.
-QRect caption_rect(const QGroupBox& frame)
-{
-    QStyleOptionGroupBox option;
-    option.initFrom(&frame);
-    option.text = frame.title();
-    option.textAlignment = frame.alignment();
-    option.lineWidth = 1;
-    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    return frame.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &frame);
 }
 
 } // namespace
@@ -127,33 +114,38 @@ void StatusDisplay::show_bar(int value)
     hold_paint(bar, bar.changed_part(shown, value));
 }
 
+// The readout and the peak's caption repaint the pixels in which their kept faces for the
+// old and the new text differ: a few digits, not the readout or the frame.
 void StatusDisplay::show_level_text(const QString& text)
 {
     LevelReadout& level = *m_controls.level;
-    if (level.text() == text)
+    const QString before = level.text();
+    if (before == text)
         return;
     unpainted(level, [&] { show_value(level, text); });
     level.keep_face();
-    hold_paint(level, level.rect());
+    hold_paint(level, level.changed_part(before));
 }
 
-// A new caption repaints itself alone, not the frame with the readout in it; the first
-// one moves the frame's top line down to its middle, so it repaints the whole frame.
+// The first caption moves the frame's top line down to its middle: with no face kept for
+// the frame without a caption, that repaints the whole frame.
 void StatusDisplay::show_peak(double maximum, const QString& text)
 {
     m_peak = maximum;
-    QGroupBox& peak = *m_controls.peak;
+    PeakFrame& peak = *m_controls.peak;
     const QString caption = text + peak_suffix;
-    if (peak.title() == caption)
+    const QString before = peak.title();
+    if (before == caption)
         return;
-    const bool first = peak.title().isEmpty();
-    const QRect before = caption_rect(peak);
     unpainted(peak, [&] { set_frame_caption(peak, caption); });
-    hold_paint(peak, first ? peak.rect() : before.united(caption_rect(peak)));
+    peak.keep_face();
+    hold_paint(peak, peak.changed_part(before));
 }
 
 void StatusDisplay::hold_paint(QWidget& widget, const QRect& part)
 {
+    if (part.isEmpty())
+        return;
     m_held.emplace_back(&widget, part);
 }
 

@@ -117,6 +117,7 @@ TEST_F(PanelTest, DisplayAndReadoutAnnounceEachNewValue)
               get<QLabel>("Zorvan_Frequenz_Anzeige")->text());
     EXPECT_EQ(accessible_text(get("Feldstaerke"), QAccessible::Name), QStringLiteral("62"));
     EXPECT_EQ(accessible_text(get("Frame2"), QAccessible::Name), QStringLiteral("62 dBµV Max"));
+    EXPECT_EQ(accessible_text(get("Feldstaerke_Bar"), QAccessible::Value), QStringLiteral("62"));
 
     window.show_line_settings(QStringLiteral("Zorvan COM2 9600,e,7,2, TX-Intervall 10ms"), {});
     EXPECT_EQ(accessible_text(get("Frame10"), QAccessible::Name),

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
 
 namespace zorvan {
 namespace {
@@ -166,8 +167,9 @@ TEST_F(StatusDisplayTest, LevelReadingsPaintTogetherAtMostOnceAFrame)
     EXPECT_EQ(paints(), (std::array{2, 2, 2}));
 }
 
-// The readout and the bar show their kept faces exactly as a plain label and bar paint
-// them: for every level, the first time (painted as usual) and again (a kept face).
+// The readout, the bar and the peak frame show their kept faces exactly as a plain label,
+// bar and frame paint them: for every level, the first time (painted as usual) and again
+// (a kept face).
 TEST_F(StatusDisplayTest, KeptFacesLookAsTheWidgetsPaintThem)
 {
     auto* bar = get<QProgressBar>("Feldstaerke_Bar");
@@ -188,6 +190,21 @@ TEST_F(StatusDisplayTest, KeptFacesLookAsTheWidgetsPaintThem)
     plain_readout.setAutoFillBackground(true);
     plain_readout.setFixedSize(readout->size());
 
+    auto* peak = get<QGroupBox>("Frame2");
+    QGroupBox plain_peak;
+    plain_peak.setStyle(peak->style());
+    plain_peak.setPalette(peak->palette());
+    plain_peak.setFont(peak->font());
+    plain_peak.setAutoFillBackground(true);
+    plain_peak.setFixedSize(peak->size());
+    // The frame alone, without the readout in it.
+    const auto alone = [](QWidget* widget) {
+        QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        widget->render(&image, {}, {}, QWidget::DrawWindowBackground);
+        return image;
+    };
+
     for (int round = 0; round < 2; ++round) {
         for (int level = 0; level <= 63; ++level) {
             const QByteArray reply = "x" + QByteArray::number(level).rightJustified(2, ' ');
@@ -198,6 +215,8 @@ TEST_F(StatusDisplayTest, KeptFacesLookAsTheWidgetsPaintThem)
             plain_readout.setText(readout->text());
             ASSERT_EQ(bar->grab().toImage(), plain_bar.grab().toImage()) << "bar at " << bar->value();
             ASSERT_EQ(readout->grab().toImage(), plain_readout.grab().toImage()) << "readout " << readout->text().toStdString();
+            plain_peak.setTitle(peak->title());
+            ASSERT_EQ(alone(peak), alone(&plain_peak)) << "peak " << peak->title().toStdString();
         }
     }
 
@@ -222,6 +241,14 @@ TEST_F(StatusDisplayTest, KeptFacesLookAsTheWidgetsPaintThem)
     QCoreApplication::processEvents();
     EXPECT_EQ(level_caption(), QStringLiteral("1"));
     EXPECT_TRUE(same_as_plain());
+
+    // A new palette drops the kept faces: the readout is painted as usual again, over its
+    // new background, until it keeps a face of the new look.
+    QPalette blue = readout->palette();
+    blue.setColor(QPalette::Window, Qt::blue);
+    readout->setPalette(blue);
+    plain_readout.setPalette(blue);
+    EXPECT_TRUE(same_as_plain());
 }
 
 // Where each widget was asked to paint, as one rectangle (empty: not at all).
@@ -239,9 +266,10 @@ protected:
     }
 };
 
-// A reading repaints the bar's changed columns, the readout and the peak's caption, not
-// the whole bar, the frames around them or the window. The first caption moves the peak
-// frame's top line down to its middle: that once, the whole frame is repainted.
+// A reading repaints the bar's changed columns, the readout's changed digits and the peak's
+// caption, not the whole bar or readout, the frames around them or the window. The first
+// caption moves the peak frame's top line down to its middle: that once, the whole frame is
+// repainted.
 TEST_F(StatusDisplayTest, AReadingRepaintsOnlyThePixelsItChanges)
 {
     auto* bar = get<QProgressBar>("Feldstaerke_Bar");
@@ -275,11 +303,30 @@ TEST_F(StatusDisplayTest, AReadingRepaintsOnlyThePixelsItChanges)
     ASSERT_EQ(peak_caption(), QStringLiteral("44 dBµV Max"));
     EXPECT_GT(bar_area.area.width(), 0);
     EXPECT_LT(bar_area.area.width(), bar->width() / 10) << "the columns from 40 to 44 of 126";
-    EXPECT_EQ(readout_area.area, get("Feldstaerke")->rect());
+    EXPECT_FALSE(readout_area.area.isEmpty());
+    EXPECT_LT(readout_area.area.width(), get("Feldstaerke")->width() / 2) << "the 0 of 40 that became 4, not the 4 before it";
     EXPECT_FALSE(peak_area.area.isEmpty());
     EXPECT_FALSE(peak_area.area.intersects(get("Feldstaerke")->geometry())) << "the caption, not the frame's readout";
     EXPECT_TRUE(receiver_area.area.isEmpty());
     EXPECT_TRUE(window_area.area.isEmpty());
+}
+
+// The few pixels each reading repaints leave the screen as the whole window draws itself:
+// after readings that change digits, their count, the peak's caption and the bar, first
+// shown and then again from kept faces.
+TEST_F(StatusDisplayTest, RepaintedPartsAddUpToTheWholePanel)
+{
+    const auto image = [](const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_RGB32); };
+    for (int round = 0; round < 2; ++round) {
+        for (const char* reply : {"x 4", "x20", "x22", "x.9", "x31", "x63", "x 4", "x-5", "x11", "x22", "x 4"}) {
+            level_reply(reply);
+            loop.advance(StatusDisplay::frame_interval);
+            QCoreApplication::processEvents();
+            const QImage on_screen = image(window.screen()->grabWindow(window.winId()));
+            ASSERT_EQ(on_screen, image(window.grab())) << "after " << reply << ": level " << level_caption().toStdString()
+                                                       << ", peak " << peak_caption().toStdString();
+        }
+    }
 }
 
 // A new readout text, many times a second, must not make the panel lay itself out again.
