@@ -2,9 +2,12 @@
 #include "log_store.h"
 
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 namespace zorvan {
 
@@ -28,11 +31,6 @@ const QString exists_sql =
 
 QVariant optional_int(const std::optional<int>& value) { return value ? QVariant(*value) : QVariant(); }
 QVariant digit(char key) { return key == 0 ? QVariant() : QVariant(QString(QLatin1Char(key))); }
-char digit_of(const QVariant& value)
-{
-    const QString text = value.toString();
-    return text.size() == 1 ? text[0].toLatin1() : char{0};
-}
 
 void bind_entry(QSqlQuery& query, const LogEntry& entry)
 {
@@ -53,28 +51,67 @@ void bind_entry(QSqlQuery& query, const LogEntry& entry)
         query.bindValue(i, values[i]);
 }
 
-LogEntry entry_of(const QSqlQuery& query)
+// The entries are read through SQLite's own interface, on the connection Qt opened: a
+// long log read value by value through QSqlQuery took most of the window's opening.
+sqlite3* handle_of(const QSqlDatabase& db)
 {
-    const auto optional = [&query](int column) {
-        const QVariant value = query.value(column);
-        return value.isNull() ? std::nullopt : std::optional<int>(value.toInt());
-    };
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+QString text_at(sqlite3_stmt* row, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(row, column)) : QString();
+}
+
+std::optional<int> number_at(sqlite3_stmt* row, int column)
+{
+    if (sqlite3_column_type(row, column) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_int(row, column);
+}
+
+char digit_at(sqlite3_stmt* row, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return text && sqlite3_column_bytes(row, column) == 1 ? text[0] : char{0};
+}
+
+LogEntry entry_at(sqlite3_stmt* row)
+{
     LogEntry entry;
-    entry.id = query.value(0).toLongLong();
-    entry.begin = utc_of_text(query.value(1).toString());
-    entry.end = utc_of_text(query.value(2).toString());
-    entry.frequency_10hz = query.value(3).isNull() ? -1 : query.value(3).toInt();
-    entry.mode = digit_of(query.value(4));
-    entry.bandwidth = digit_of(query.value(5));
-    entry.level = optional(6);
-    entry.peak = optional(7);
-    entry.station = query.value(8).toString();
-    entry.sinpo = query.value(9).toString();
-    entry.language = query.value(10).toString();
-    entry.target = query.value(11).toString();
-    entry.itu = query.value(12).toString();
-    entry.remark = query.value(13).toString();
+    entry.id = sqlite3_column_int64(row, 0);
+    entry.begin = utc_of_text(text_at(row, 1));
+    entry.end = utc_of_text(text_at(row, 2));
+    entry.frequency_10hz = number_at(row, 3).value_or(-1);
+    entry.mode = digit_at(row, 4);
+    entry.bandwidth = digit_at(row, 5);
+    entry.level = number_at(row, 6);
+    entry.peak = number_at(row, 7);
+    entry.station = text_at(row, 8);
+    entry.sinpo = text_at(row, 9);
+    entry.language = text_at(row, 10);
+    entry.target = text_at(row, 11);
+    entry.itu = text_at(row, 12);
+    entry.remark = text_at(row, 13);
     return entry;
+}
+
+// Reads every row of the table; SQLite's error text when it cannot.
+QString read_entries(sqlite3* db, std::vector<LogEntry>& entries)
+{
+    sqlite3_stmt* row = nullptr;
+    const QByteArray sql = select_sql.toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &row, nullptr) != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(row)) == SQLITE_ROW)
+        entries.push_back(entry_at(row));
+    sqlite3_finalize(row);
+    return step == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errstr(step));
 }
 
 // What makes two entries the same reception for an import.
@@ -91,10 +128,10 @@ std::optional<qint64> data_version(const QSqlDatabase& db)
     return query.value(0).toLongLong();
 }
 
-StoreStatus read_failure(const StationStore& stations, const QSqlError& error)
+StoreStatus read_failure(const StationStore& stations, const QString& detail)
 {
-    return StoreStatus::failure(QStringLiteral("Das Logbuch in der Stationsdatei \"%1\" lässt sich nicht lesen (%2).")
-                                    .arg(stations.path(), error.text()));
+    return StoreStatus::failure(
+        QStringLiteral("Das Logbuch in der Stationsdatei \"%1\" lässt sich nicht lesen (%2).").arg(stations.path(), detail));
 }
 
 } // namespace
@@ -109,19 +146,20 @@ StoreStatus LogStore::load(std::vector<LogEntry>& entries)
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(exists_sql) || !query.next())
-        return read_failure(m_stations, query.lastError());
+        return read_failure(m_stations, query.lastError().text());
     if (query.value(0).toInt() == 0)
         return {};
     // Room for every entry at once: a long log is not moved again and again as it grows.
     if (!query.exec(count_sql) || !query.next())
-        return read_failure(m_stations, query.lastError());
+        return read_failure(m_stations, query.lastError().text());
     entries.reserve(static_cast<std::size_t>(query.value(0).toLongLong()));
-    if (!query.exec(select_sql))
-        return read_failure(m_stations, query.lastError());
-    while (query.next())
-        entries.push_back(entry_of(query));
-    if (query.lastError().isValid())
-        return read_failure(m_stations, query.lastError());
+    query.finish();
+    sqlite3* handle = handle_of(db);
+    const QString error = handle ? read_entries(handle, entries) : QStringLiteral("keine SQLite-Verbindung");
+    if (!error.isEmpty()) {
+        entries.clear();
+        return read_failure(m_stations, error);
+    }
     return {};
 }
 
