@@ -44,6 +44,7 @@ public:
     }
 
     const ReceiverLink& link() const { return m_console->receiver().link(); }
+    Console& console() { return *m_console; }
     EventLoop& loop() { return m_loop; }
 
 private:

@@ -2,12 +2,13 @@
 // What steady polling costs the console, counted so that a change to the link can
 // show it made polling no dearer. bench/poll_cost.sh runs it; see there.
 //
-//   poll_cost --link | --console  DEVICE  --readings N | --seconds S
+//   poll_cost --link | --console | --console-log  DEVICE  --readings N | --seconds S
 //
 // DEVICE is the pseudo-terminal zorvan-sim serves; the receiver runs in that other
 // process, so nothing it does is counted here. --link: the link alone (serial port,
 // poll cycle) on Qt's event loop. --console: the whole console, made as the program
 // makes it from a settings file naming DEVICE, its window shown (offscreen, say).
+// --console-log: the same with the Logbuch window open beside it.
 //
 // Polling is counted from a few readings after the first level reply, once the cycle
 // keeps pace. --readings N: callgrind's instrumentation runs over exactly N level
@@ -48,7 +49,7 @@ constexpr auto pacing = 10ms;
 // Polling starts when the link's two-second watchdog fires; allow it and a slow valgrind.
 constexpr auto start_limit = 60s;
 
-enum class Subject { Link, Console };
+enum class Subject { Link, Console, ConsoleWithLog };
 
 struct Options {
     Subject subject = Subject::Link;
@@ -73,6 +74,8 @@ std::optional<Options> parse(int argc, char** argv)
     Options options;
     if (std::strcmp(argv[1], "--console") == 0)
         options.subject = Subject::Console;
+    else if (std::strcmp(argv[1], "--console-log") == 0)
+        options.subject = Subject::ConsoleWithLog;
     else if (std::strcmp(argv[1], "--link") != 0)
         return std::nullopt;
     options.device = QString::fromLocal8Bit(argv[2]);
@@ -182,6 +185,8 @@ int run_console(const Options& options)
     const auto console = zorvan::bench::DeviceConsole::open(options.device, pacing, "poll_cost");
     if (!console)
         return 1;
+    if (options.subject == Subject::ConsoleWithLog)
+        console->console().log_window().toggle();
     return run(console->link(), options);
 }
 
@@ -191,7 +196,7 @@ int main(int argc, char** argv)
 {
     const auto options = parse(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: %s --link | --console  DEVICE  --readings N | --seconds S\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --link | --console | --console-log  DEVICE  --readings N | --seconds S\n", argv[0]);
         return 2;
     }
     if (options->subject == Subject::Link) {

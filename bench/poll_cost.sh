@@ -13,6 +13,8 @@
 #     that happens follows the clock, so the drifting row moves by a few per cent.
 #     The idle timer ticks between readings follow the clock too: on a heavily
 #     loaded machine the held rows moved by up to 1.5 %, on a quiet one by 0.01 %.
+#     One held row has the Logbuch window open beside the console, which must cost
+#     polling nothing: the log reads nothing while the level moves.
 #  2. CPU seconds per wall second over a spell of polling, outside valgrind, with the
 #     level drifting as a real receiver's does: median, least and most of the runs.
 #
@@ -151,12 +153,13 @@ echo "instructions per level reading (callgrind, steady polling only; each taken
 for row in "$held_level --link offscreen (a) link alone, level held" \
            "$held_level --console offscreen (b) console offscreen, level held" \
            "drifting --console offscreen (b) console offscreen, level drifts" \
+           "$held_level --console-log offscreen (b) console offscreen, log open, level held" \
            "$held_level --console xcb (c) console on X, level held" \
            "drifting --console xcb (c) console on X, level drifts"; do
   read -r level subject platform name <<<"$row"
   for _ in 1 2; do
     instructions_per_reading "$level" "$subject" "$platform"
-    printf '%-40s %s\n' "$name" "$result"
+    printf '%-46s %s\n' "$name" "$result"
   done
 done
 echo
@@ -165,5 +168,5 @@ for row in "--link offscreen (a) link alone" "--console offscreen (b) console of
            "--console xcb (c) console on X"; do
   read -r subject platform name <<<"$row"
   cpu_per_second "$subject" "$platform"
-  printf '%-40s %s\n' "$name" "$result"
+  printf '%-46s %s\n' "$name" "$result"
 done
