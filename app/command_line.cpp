@@ -4,6 +4,7 @@
 #include "station_exchange.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <array>
 #include <limits>
@@ -106,6 +107,33 @@ QString read_exchange(const QCommandLineParser& parser, const ExchangeOptions& o
     return {};
 }
 
+// Takes the options of a log exchange into `result`; what is wrong with them, or nothing.
+// The name says the format: ADIF (.adi) or our CSV, which alone is read back.
+QString read_log_exchange(const QCommandLineParser& parser, const QCommandLineOption& import_log,
+                          const QCommandLineOption& export_log, CommandLine& result)
+{
+    const bool importing = parser.isSet(import_log);
+    const bool exporting = parser.isSet(export_log);
+    if (!importing && !exporting)
+        return {};
+    if (importing && exporting)
+        return QStringLiteral("--import-log und --export-log gehen nur einzeln");
+    if (!result.list_file.isEmpty())
+        return QStringLiteral("%1 geht nicht zusammen mit --import oder --export")
+            .arg(QLatin1String(importing ? "--import-log" : "--export-log"));
+    const QString option = QLatin1String(importing ? "--import-log" : "--export-log");
+    result.log_file = parser.value(importing ? import_log : export_log);
+    if (result.log_file.isEmpty())
+        return QStringLiteral("%1: der Name der Datei fehlt").arg(option);
+    const QString suffix = QFileInfo(result.log_file).suffix().toLower();
+    if (importing && suffix != QLatin1String("csv"))
+        return QStringLiteral("--import-log: \"%1\" ist keine CSV-Datei (.csv)").arg(result.log_file);
+    if (exporting && suffix != QLatin1String("csv") && suffix != QLatin1String("adi"))
+        return QStringLiteral("--export-log: \"%1\" endet weder auf .adi (ADIF) noch auf .csv").arg(result.log_file);
+    result.action = importing ? CommandLine::Action::ImportLog : CommandLine::Action::ExportLog;
+    return {};
+}
+
 } // namespace
 
 CommandLine parse_command_line(const QStringList& arguments)
@@ -149,6 +177,8 @@ CommandLine parse_command_line(const QStringList& arguments)
                                              QStringLiteral("Das Fenster Sendeplan gleich beim Start öffnen (wie F11)."));
     const QCommandLineOption scan_window(QStringLiteral("scan-window"),
                                          QStringLiteral("Das Fenster Suchlauf gleich beim Start öffnen (wie F12)."));
+    const QCommandLineOption log_window(QStringLiteral("log-window"),
+                                        QStringLiteral("Das Fenster Logbuch gleich beim Start öffnen (wie F10)."));
     const QCommandLineOption import_list(QStringLiteral("import"),
                                          QStringLiteral("Die Stationen dieser Liste (Stationsliste Station;QRG;M;B oder "
                                                         "Gqrx-Lesezeichen) an die Stationsdatei anhängen und beenden; "
@@ -163,8 +193,18 @@ CommandLine parse_command_line(const QStringList& arguments)
                                     QStringLiteral("FORMAT"));
     const QCommandLineOption partial(QStringLiteral("import-partial"),
                                      QStringLiteral("Hat die Liste fehlerhafte Zeilen, die übrigen trotzdem importieren."));
+    const QCommandLineOption import_log(QStringLiteral("import-log"),
+                                        QStringLiteral("Die Einträge dieses Logbuchs (CSV, wie --export-log es schreibt) "
+                                                       "an das Logbuch der Stationsdatei anhängen und beenden; schon "
+                                                       "vorhandene bleiben einmal."),
+                                        QStringLiteral("DATEI"));
+    const QCommandLineOption export_log(QStringLiteral("export-log"),
+                                        QStringLiteral("Das Logbuch in diese Datei schreiben und beenden: .adi als ADIF, "
+                                                       ".csv als CSV."),
+                                        QStringLiteral("DATEI"));
     parser.addOptions({help, version, ini, simulator, open_port, examples, data_home, check, rigctl, plot, level_log,
-                       schedule, schedule_window, scan_window, import_list, export_list, format, partial});
+                       schedule, schedule_window, scan_window, log_window, import_list, export_list, format, partial,
+                       import_log, export_log});
 
     CommandLine result;
     QStringList argv = without_qt_options(arguments);
@@ -189,6 +229,7 @@ CommandLine parse_command_line(const QStringList& arguments)
     result.schedule = parser.value(schedule);
     result.schedule_window = parser.isSet(schedule_window);
     result.scan_window = parser.isSet(scan_window);
+    result.log_window = parser.isSet(log_window);
     for (const QCommandLineOption* file_option : {&level_log, &schedule}) {
         if (parser.isSet(*file_option) && parser.value(*file_option).isEmpty()) {
             result.action = CommandLine::Action::Error;
@@ -205,6 +246,11 @@ CommandLine parse_command_line(const QStringList& arguments)
         }
     }
     if (const QString wrong = read_exchange(parser, {import_list, export_list, format, partial}, result); !wrong.isEmpty()) {
+        result.action = CommandLine::Action::Error;
+        result.message = wrong;
+        return result;
+    }
+    if (const QString wrong = read_log_exchange(parser, import_log, export_log, result); !wrong.isEmpty()) {
         result.action = CommandLine::Action::Error;
         result.message = wrong;
         return result;

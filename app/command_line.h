@@ -11,7 +11,7 @@
 namespace zorvan {
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, CheckSettings, Import, Export, Error };
+    enum class Action { Run, Help, Version, CheckSettings, Import, Export, ImportLog, ExportLog, Error };
     Action action = Action::Run;
     QString ini_file;      // empty: Zorvan.ini beside the program, else the user's
     bool simulator = false;
@@ -24,9 +24,11 @@ struct CommandLine {
     QString schedule;              // import this broadcast schedule at start
     bool schedule_window = false;  // open the schedule window at start
     bool scan_window = false;      // open the scan window at start
+    bool log_window = false;       // open the log window at start
     QString list_file;             // the station list --import reads or --export writes
     std::optional<ListFormat> list_format; // --format; empty: from the file
     bool import_partial = false;   // import the good lines of a list with bad ones
+    QString log_file;              // the log file --import-log reads or --export-log writes
     QString message;       // the help or version text, or what was wrong
 };
 

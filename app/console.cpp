@@ -2,6 +2,7 @@
 #include "console.h"
 
 #include "band.h"
+#include "log_fill.h"
 #include "schedule_menu.h"
 #include "schedule_store.h"
 #include "simulated_setup.h"
@@ -60,6 +61,7 @@ Console::Console(EventLoop& loop, const CommandLine& command, const QString& exe
     start_rigctl(loop, command, settings);
     record_levels(loop, command, settings);
     open_schedule(loop, command, settings);
+    open_log(loop);
     prepare_scan(port);
 }
 
@@ -98,6 +100,20 @@ void Console::load_schedule(const CommandLine& command, const SettingsFile& sett
     report_problems({imported.message});
     if (!imported)
         report_later(QStringLiteral("Sendeplan"), imported.message);
+}
+
+void Console::open_log(EventLoop& loop)
+{
+    m_log = std::make_unique<LogStore>(m_store);
+    auto fill = [this] {
+        return fill_log_entry({m_receiver->link(), m_history, m_store, m_schedule,
+                               [] { return QDateTime::currentMSecsSinceEpoch(); }});
+    };
+    const LogWindow::Wiring wiring{*m_log,      m_store, loop, m_receiver->control(), *m_dialogs, fill,
+                                   [] { return QDateTime::currentDateTimeUtc(); }};
+    m_log_window = new LogWindow(wiring, m_window.get());
+    QObject::connect(m_window.get(), &Ulmat::log_key_pressed, m_log_window, &LogWindow::toggle);
+    QObject::connect(m_window.get(), &Ulmat::log_entry_key_pressed, m_log_window, &LogWindow::make_entry);
 }
 
 void Console::prepare_scan(const SerialPort& port)

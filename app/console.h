@@ -7,6 +7,8 @@
 #include "level_log.h"
 #include "level_plot_window.h"
 #include "level_recorder.h"
+#include "log_store.h"
+#include "log_window.h"
 #include "dialogs.h"
 #include "receiver.h"
 #include "scan.h"
@@ -50,6 +52,8 @@ public:
     // Windows of the main window's, opened and closed by F9 and F11.
     LevelPlotWindow& plot_window() { return *m_plot; }
     ScheduleWindow& schedule_window() { return *m_schedule_window; }
+    // F10's window, the log.
+    LogWindow& log_window() { return *m_log_window; }
     // F12's window, and the scan it starts.
     ScanWindow& scan_window() { return *m_scan_window; }
     Scan& scan() { return *m_scan; }
@@ -73,6 +77,9 @@ private:
     void open_schedule(EventLoop& loop, const CommandLine& command, const SettingsFile& settings);
     // The schedule the station file keeps, then the one to import at start, if any.
     void load_schedule(const CommandLine& command, const SettingsFile& settings);
+    // The log in the station file, and its window, whose new entries are filled from the
+    // receiver, the level history, the station list and the schedule.
+    void open_log(EventLoop& loop);
     // The scan and its window, which names channels after the schedule and offers its
     // broadcasts: made once the schedule is loaded.
     void prepare_scan(const SerialPort& port);
@@ -84,6 +91,7 @@ private:
     std::unique_ptr<Receiver> m_receiver;
     PortSettings m_port_settings;
     StationStore m_store;
+    std::unique_ptr<LogStore> m_log;
     LevelHistory m_history;
     ScheduleTable m_schedule;
     // Before the window, whose scan window works with it till the end.
@@ -95,6 +103,7 @@ private:
     LevelPlotWindow* m_plot = nullptr;
     ScheduleWindow* m_schedule_window = nullptr;
     ScanWindow* m_scan_window = nullptr;
+    LogWindow* m_log_window = nullptr;
     std::unique_ptr<QtDialogs> m_qt_dialogs;
     Dialogs* m_dialogs = nullptr;
     std::unique_ptr<StationSection> m_stations;

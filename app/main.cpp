@@ -6,6 +6,7 @@
 #include "qt_event_loop.h"
 #include "receiver_link.h"
 #include "settings_file.h"
+#include "log_exchange_command.h"
 #include "station_exchange_command.h"
 
 #include <QApplication>
@@ -51,14 +52,16 @@ bool enter_data_home(zorvan::CommandLine& command)
     return true;
 }
 
-// --import and --export act on the station file the console would open.
-int exchange_stations(zorvan::CommandLine command)
+// --import, --export and their log forms act on the station file the console would open.
+int exchange(zorvan::CommandLine command)
 {
-    // The list's name is the shell's, meant from where it stands, not from the data folder.
-    command.list_file = QFileInfo(command.list_file).absoluteFilePath();
+    // The file's name is the shell's, meant from where it stands, not from the data folder.
+    QString& file = command.log_file.isEmpty() ? command.list_file : command.log_file;
+    file = QFileInfo(file).absoluteFilePath();
     if (!enter_data_home(command))
         return 1;
-    const auto outcome = zorvan::run_station_exchange(command);
+    const auto outcome =
+        command.log_file.isEmpty() ? zorvan::run_station_exchange(command) : zorvan::run_log_exchange(command);
     if (!outcome.out.isEmpty())
         std::fputs(qPrintable(outcome.out + u'\n'), stdout);
     if (!outcome.err.isEmpty())
@@ -83,6 +86,8 @@ int run_console(int argc, char** argv, zorvan::CommandLine command)
         console.schedule_window().toggle();
     if (command.scan_window)
         console.scan_window().toggle();
+    if (command.log_window)
+        console.log_window().toggle();
     // A window manager activates a new window; without one (a bare X server) the window
     // asks for the focus itself, so the focus shows where Enter goes from the start.
     console.window().activateWindow();
@@ -95,7 +100,7 @@ int run_console(int argc, char** argv, zorvan::CommandLine command)
 
 int main(int argc, char** argv)
 {
-    // Help, version, the settings check and the station list exchange need no display.
+    // Help, version, the settings check and the station list and log exchange need no display.
     QCoreApplication::setApplicationName(QStringLiteral("zorvan-console"));
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
@@ -115,9 +120,11 @@ int main(int argc, char** argv)
         return check_settings(command);
     }
     case Action::Import:
-    case Action::Export: {
+    case Action::Export:
+    case Action::ImportLog:
+    case Action::ExportLog: {
         QCoreApplication app(argc, argv);
-        return exchange_stations(command);
+        return exchange(command);
     }
     case Action::Run:
         break;

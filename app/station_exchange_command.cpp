@@ -60,7 +60,12 @@ CommandOutcome run_station_exchange(const CommandLine& command)
     QStringList problems;
     if (!open_station_file(store, command.example_stations, problems).status)
         return {failed, {}, problems.join(u'\n')};
-    CommandOutcome outcome = importing ? import_list(store, reading, command) : export_list(store, command);
+    return told_with_file(importing ? import_list(store, reading, command) : export_list(store, command), path,
+                          problems);
+}
+
+CommandOutcome told_with_file(CommandOutcome outcome, const QString& path, const QStringList& problems)
+{
     const QString file_line = QStringLiteral("Stationsdatei %1").arg(path);
     outcome.out = outcome.out.isEmpty() ? file_line : file_line + u'\n' + outcome.out;
     if (!problems.isEmpty())

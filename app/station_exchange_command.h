@@ -4,6 +4,7 @@
 #include "command_line.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace zorvan {
 
@@ -13,6 +14,10 @@ struct CommandOutcome {
     QString out;
     QString err;
 };
+
+// What a command on the station file says: the file first, then what the command
+// printed; what opening the file found goes before its errors.
+CommandOutcome told_with_file(CommandOutcome outcome, const QString& path, const QStringList& problems);
 
 // Imports the list the command line names into the station file of the working folder,
 // or exports that file's stations to it; needs no display.

@@ -96,14 +96,25 @@ QString utc_text(const QDateTime& time)
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
 }
 
+// Read field by field: Qt's reading by a format goes through the local time zone for
+// every text, which made reading a long log take seconds.
 QDateTime utc_of_text(const QString& text)
 {
-    QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
-    if (!time.isValid())
+    static constexpr QStringView shape = u"dddd-dd-ddTdd:dd:ddZ";
+    if (text.size() != shape.size())
         return {};
-    time.setTimeSpec(Qt::UTC);
-    // A text Qt would read by rolling over ("2026-02-30") names no day.
-    return utc_text(time) == text ? time : QDateTime();
+    for (qsizetype i = 0; i < shape.size(); ++i) {
+        const bool fits = shape[i] == u'd' ? text[i].isDigit() && text[i].unicode() < 0x80 : text[i] == shape[i];
+        if (!fits)
+            return {};
+    }
+    const auto number = [&text](qsizetype from, qsizetype length) { return QStringView(text).mid(from, length).toInt(); };
+    // A day or a time that does not exist ("2026-02-30", "24:00:00") is invalid here.
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
 }
 
 } // namespace zorvan

@@ -22,6 +22,7 @@ const QString update_sql = QStringLiteral(
     "UPDATE logbuch SET beginn = ?, ende = ?, frequenz_10hz = ?, modus = ?, bandbreite = ?, pegel = ?, spitze = ?, "
     "station = ?, sinpo = ?, sprache = ?, ziel = ?, itu = ?, bemerkung = ? WHERE id = ?");
 const QString select_sql = QStringLiteral("SELECT id, %1 FROM logbuch ORDER BY id").arg(columns);
+const QString count_sql = QStringLiteral("SELECT count(*) FROM logbuch");
 const QString exists_sql =
     QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'logbuch'");
 
@@ -111,6 +112,10 @@ StoreStatus LogStore::load(std::vector<LogEntry>& entries)
         return read_failure(m_stations, query.lastError());
     if (query.value(0).toInt() == 0)
         return {};
+    // Room for every entry at once: a long log is not moved again and again as it grows.
+    if (!query.exec(count_sql) || !query.next())
+        return read_failure(m_stations, query.lastError());
+    entries.reserve(static_cast<std::size_t>(query.value(0).toLongLong()));
     if (!query.exec(select_sql))
         return read_failure(m_stations, query.lastError());
     while (query.next())

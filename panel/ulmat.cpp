@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
@@ -61,6 +62,7 @@ Ulmat::Ulmat(Receiver& receiver, QWidget* parent)
 
     m_key_preview = new KeyPreview([this](int code) { Ulmat_KeyDown(code); }, this);
     wire_keys();
+    wire_console_commands();
     wire_entries();
     wire_link();
     m_panel.store->setFocus();
@@ -116,6 +118,18 @@ void Ulmat::wire_keys()
     // and the program setting the index queues nothing.
     connect(m_panel.step, &QComboBox::activated, this, [this](int index) { Step_Click(index); });
     connect(m_panel.regelung, &QComboBox::activated, this, [this](int index) { Regelung_Click(index); });
+}
+
+// A shortcut of the whole application takes the key before any window sees it, so the
+// key preview never turns Ctrl+L into the receiver's bandwidth key L.
+void Ulmat::wire_console_commands()
+{
+    const std::array<std::pair<Qt::Key, void (Ulmat::*)()>, 1> commands{{{log_entry_letter, &Ulmat::log_entry_key_pressed}}};
+    for (const auto& [letter, pressed] : commands) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | letter), this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, pressed);
+    }
 }
 
 void Ulmat::wire_entries()
@@ -358,7 +372,8 @@ void Ulmat::QRG_LostFocus() { m_flags.qrg_focus = false; }
 void Ulmat::Ulmat_KeyDown(int key_code)
 {
     // The side windows' function keys, each with the signal that opens or closes its window.
-    const std::array<std::pair<Qt::Key, void (Ulmat::*)()>, 3> window_keys{{{plot_window_key, &Ulmat::plot_key_pressed},
+    const std::array<std::pair<Qt::Key, void (Ulmat::*)()>, 4> window_keys{{{plot_window_key, &Ulmat::plot_key_pressed},
+                                                                            {log_window_key, &Ulmat::log_key_pressed},
                                                                             {schedule_window_key, &Ulmat::schedule_key_pressed},
                                                                             {scan_window_key, &Ulmat::scan_key_pressed}}};
     for (const auto& [key, pressed] : window_keys) {

@@ -43,6 +43,10 @@ public:
 signals:
     // F9: the level plot opens or closes. No key of the keyboard table uses it.
     void plot_key_pressed();
+    // F10: the log opens or closes; free in the keyboard table.
+    void log_key_pressed();
+    // Ctrl+L, in any of the console's windows: a new log entry.
+    void log_entry_key_pressed();
     // F11: the schedule window opens or closes. No key of the keyboard table uses it either.
     void schedule_key_pressed();
     // F12: the scan window opens or closes; free in the keyboard table as well.
@@ -55,6 +59,7 @@ protected:
 
 private:
     void wire_keys();
+    void wire_console_commands();
     void wire_entries();
     void wire_link();
 

@@ -5,53 +5,34 @@
 #include "row_cache.h"
 #include "station_record.h"
 #include "station_rows.h"
+#include "store_file.h"
+#include "store_status.h"
 
 #include <QObject>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace zorvan {
 
-// What another program did to a record since the console read it.
-enum class Conflict { None, Changed, Deleted };
-
-// The outcome of a call that touches the station file. A failure carries a message for
-// the operator that names the file and the reason.
-struct StoreStatus {
-    bool ok = true;
-    QString message;
-    // A write refused because another program changed or deleted the record meanwhile.
-    Conflict conflict = Conflict::None;
-    // What is wrong with the file in a few words, for a place with little room; empty
-    // where the message names no file.
-    QString reason = QString();
-
-    static StoreStatus failure(QString text) { return {false, std::move(text)}; }
-    explicit operator bool() const { return ok; }
-};
-
 // The station table "zorvantab" in a SQLite file and the record set held over it.
 // Every write is one transaction on the file and reaches the record set only once the
 // file has it, so the two never disagree. A file that is no database, is locked or
-// cannot be opened is left exactly as it was. The record set holds what the order needs;
-// the texts of a record are read from the file when asked for, and the last thousand
-// or so read are kept.
+// cannot be opened is left exactly as it was: StoreFile opens and judges it. The record
+// set holds what the order needs; the texts of a record are read from the file when
+// asked for, and the last thousand or so read are kept.
 class StationStore : public QObject, private RecordTexts {
     Q_OBJECT
 public:
     static QString default_file_name() { return QStringLiteral("zorvan.mdb"); }
 
-    // What open() does with a file of zero bytes: most likely a copy that went wrong, so
-    // it is refused unless the operator said to make a new station file of it.
-    enum class EmptyFile { Refuse, MakeNew };
+    // What open() does with a file of zero bytes.
+    using EmptyFile = StoreFile::EmptyFile;
 
     explicit StationStore(QObject* parent = nullptr);
     ~StationStore() override;
@@ -64,21 +45,21 @@ public:
     // be saved. A damaged file opens the same way, read only, with a message saying what
     // happened and that an export to another file saves what can still be read.
     StoreStatus open(const QString& path = default_file_name(), EmptyFile empty = EmptyFile::Refuse);
-    bool is_open() const { return m_db.isOpen(); }
+    bool is_open() const { return m_file.is_open(); }
     // The station file, as a whole path: the one open, or the one the last open tried.
-    QString path() const { return m_path; }
-    bool is_read_only() const { return !m_read_only_reason.isEmpty() || is_damaged(); }
+    QString path() const { return m_file.path(); }
+    bool is_read_only() const { return m_file.is_read_only(); }
     // Why the last open failed; empty while the store is open.
-    QString open_error() const { return m_open_error; }
+    QString open_error() const { return m_file.open_error(); }
     // The same in a few words, as StoreStatus::reason.
-    QString open_reason() const { return m_open_reason; }
+    QString open_reason() const { return m_file.open_reason(); }
     // The last open refused a file of zero bytes.
-    bool found_empty_file() const { return m_found_empty; }
+    bool found_empty_file() const { return m_file.found_empty_file(); }
     // Known since the open or since a read of a row failed; from then on nothing is
     // written to the file.
-    bool is_damaged() const { return !m_damage.isEmpty(); }
+    bool is_damaged() const { return m_file.is_damaged(); }
     // What the operator is told of the damage: the file, what happened, what saves the rest.
-    QString damage_message() const;
+    QString damage_message() const { return m_file.damage_message(); }
 
     // Whether another program has written to the file since it was last read.
     bool changed_elsewhere();
@@ -138,7 +119,7 @@ public:
     // Adds many records in one transaction, after the others; the current record stays.
     StoreStatus append(const std::vector<StationRecord>& records);
     // A failure naming the file when it cannot take changes (read-only, not open).
-    StoreStatus check_writable() const;
+    StoreStatus check_writable() const { return m_file.check_writable(); }
     // Appends, in one transaction, the records that are not in the file yet: one with the
     // name and the frequency (to the Hz) of a station there, or of one before it in
     // `records`, is left out and its index put in `duplicates`.
@@ -153,7 +134,7 @@ public:
     // store's rules: refused on a file that cannot take changes, one transaction that
     // `work` fills, committed when it returns true, else rolled back, with the reason
     // named as for a station.
-    QSqlDatabase database() const { return m_db; }
+    QSqlDatabase database() const { return m_file.database(); }
     StoreStatus write(const std::function<bool(QSqlQuery&)>& work);
 
 signals:
@@ -175,10 +156,7 @@ private:
     QString text(qint64 rowid, StationField field) override;
     // The row as the file holds it, texts empty when it cannot be read.
     StationRecord row(qint64 rowid) const;
-    // Takes note of damage: the file is read only from now on.
-    void note_damage(const QString& what) const;
     void note_skipped_rows();
-    StoreStatus take_empty_file(EmptyFile empty);
     StoreStatus insert_current(const StationRecord& record);
     StoreStatus check_unchanged(qint64 rowid, const std::optional<StationRecord>& seen);
     StoreStatus delete_row(qint64 rowid, const std::optional<StationRecord>& seen);
@@ -188,37 +166,14 @@ private:
     template <typename Move>
     void move(Move&& how, bool passes_another = false);
     void drop_unwritten(Bookmark left);
-    StoreStatus check_file(const QString& path);
-    StoreStatus create_file();
-    StoreStatus open_connection(const QString& path);
-    StoreStatus prepare_table();
     StoreStatus load();
-    void take_identity();
-    bool has_identity();
-    StoreStatus carry_forward();
-    StoreStatus failure(const QString& reason, const QString& detail = {}) const;
-    StoreStatus begin_write();
-    // Ends the transaction of a write: commits when the query ran, else (or when the
-    // commit fails) rolls back and reports the query's error, or the commit's.
-    StoreStatus end_write(QSqlQuery& query, bool ok);
-    StoreStatus sql_failure(const QSqlError& error) const;
     StoreStatus rows_failure() const;
     // Writes `records` in the transaction begun, commits, and puts them into the record set.
     StoreStatus insert_and_commit(const std::vector<StationRecord>& records);
     void close_connection();
     void close();
 
-    QString m_connection_name;
-    QSqlDatabase m_db;
-    QString m_path;
-    QString m_open_error;
-    QString m_open_reason;
-    // Why the file can take no changes; empty when it can.
-    QString m_read_only_reason;
-    bool m_found_empty = false;
-    // What is known to be wrong with the file; empty while nothing is. A failed read of
-    // a row, even for the grid, finds it.
-    mutable QString m_damage;
+    StoreFile m_file;
     // Rows left out when the file was read, for a damaged page.
     int m_skipped_rows = 0;
     qint64 m_data_version = 0;

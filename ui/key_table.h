@@ -20,8 +20,13 @@ constexpr int f1 = 112;
 // The function keys that open and close the side windows, in the main window and in the
 // window itself.
 inline constexpr Qt::Key plot_window_key = Qt::Key_F9;
+inline constexpr Qt::Key log_window_key = Qt::Key_F10;
 inline constexpr Qt::Key schedule_window_key = Qt::Key_F11;
 inline constexpr Qt::Key scan_window_key = Qt::Key_F12;
+
+// With Ctrl held these letters are the console's own commands, anywhere in the console,
+// and never reach the receiver's keys: Ctrl+L makes a log entry.
+inline constexpr Qt::Key log_entry_letter = Qt::Key_L;
 
 // The desktop's virtual key code of a function key.
 constexpr int function_key_code(Qt::Key key) { return vk::f1 + (key - Qt::Key_F1); }

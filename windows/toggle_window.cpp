@@ -37,7 +37,8 @@ ToggleWindow::ToggleWindow(Qt::Key key, QWidget* parent) : QWidget(parent, Qt::W
 void ToggleWindow::toggle()
 {
     if (isVisible()) {
-        hide();
+        if (may_hide())
+            hide();
         return;
     }
     if (!m_placed_at || pos() == *m_placed_at)

@@ -23,6 +23,8 @@ public:
     void toggle();
 
 protected:
+    // Asked before the window's key hides it; a window holding unsaved input may refuse.
+    virtual bool may_hide() { return true; }
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -159,6 +159,41 @@ TEST(CommandLineTest, StationListExchangeAndItsWrongCombinations)
     }
 }
 
+TEST(CommandLineTest, LogWindowAndLogExchange)
+{
+    EXPECT_TRUE(parse_command_line({QStringLiteral("--log-window")}).log_window);
+    EXPECT_FALSE(parse_command_line({QStringLiteral("--scan-window")}).log_window);
+    struct Right {
+        QStringList arguments;
+        Action action;
+        const char* file;
+    };
+    for (const Right& r : {Right{{QStringLiteral("--export-log"), QStringLiteral("log.adi")}, Action::ExportLog, "log.adi"},
+                           Right{{QStringLiteral("--export-log=Log.CSV")}, Action::ExportLog, "Log.CSV"},
+                           Right{{QStringLiteral("--import-log"), QStringLiteral("alt.csv")}, Action::ImportLog, "alt.csv"}}) {
+        const auto parsed = parse_command_line(r.arguments);
+        EXPECT_EQ(parsed.action, r.action) << parsed.message.toStdString();
+        EXPECT_EQ(parsed.log_file, QString::fromLatin1(r.file));
+    }
+    struct Wrong {
+        QStringList arguments;
+        const char* named;
+    };
+    for (const Wrong& w : {Wrong{{QStringLiteral("--export-log"), QStringLiteral("log.txt")}, "log.txt"},
+                           Wrong{{QStringLiteral("--import-log"), QStringLiteral("log.adi")}, "log.adi"},
+                           Wrong{{QStringLiteral("--export-log=")}, "--export-log"},
+                           Wrong{{QStringLiteral("--import-log"), QStringLiteral("a.csv"), QStringLiteral("--export-log"),
+                                  QStringLiteral("b.adi")},
+                                 "--export-log"},
+                           Wrong{{QStringLiteral("--export-log"), QStringLiteral("a.adi"), QStringLiteral("--export"),
+                                  QStringLiteral("b.csv")},
+                                 "--export"}}) {
+        const auto parsed = parse_command_line(w.arguments);
+        EXPECT_EQ(parsed.action, Action::Error) << w.arguments.join(u' ').toStdString();
+        EXPECT_TRUE(parsed.message.contains(QLatin1String(w.named))) << parsed.message.toStdString();
+    }
+}
+
 // The help names the program as the operator types it, not by the path that started it.
 TEST(CommandLineTest, HelpNamesTheProgram)
 {

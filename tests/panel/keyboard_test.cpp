@@ -68,6 +68,30 @@ TEST_F(KeyboardTest, CommandKeysRunTheirControlsWhateverTheModifiers)
     }
 }
 
+// The console's own commands: Ctrl+L asks for a log entry and F10 for the log, and
+// neither reaches the receiver (plain L is still the bandwidth key 3000-, and a letter
+// that is no console command still runs its key with Ctrl held).
+TEST_F(KeyboardTest, CtrlLAndF10AreTheConsolesOwnAndSendNothing)
+{
+    QSignalSpy entry(&window, &Ulmat::log_entry_key_pressed);
+    QSignalSpy log(&window, &Ulmat::log_key_pressed);
+    for (QWidget* focus : {get("ENTER"), static_cast<QWidget*>(channel()), static_cast<QWidget*>(qrg())}) {
+        focus->setFocus();
+        settle();
+        press(Qt::Key_L, Qt::ControlModifier);
+        EXPECT_EQ(probe.next_command(), earlier) << focus->objectName().toStdString();
+    }
+    EXPECT_EQ(entry.size(), 3);
+    get("ENTER")->setFocus();
+    settle();
+    press(Qt::Key_F10);
+    EXPECT_EQ(log.size(), 1);
+    EXPECT_EQ(probe.next_command(), earlier);
+    press(Qt::Key_L);
+    EXPECT_EQ(probe.next_command(), QStringLiteral("D01b8C01"));
+    EXPECT_EQ(entry.size(), 3);
+}
+
 // The desktop gives the shifted symbol of a main-row digit; the key code stays the digit's.
 TEST(KeyCode, ShiftKeepsAMainRowDigitAndTheSymbolWinsWhereItHasACode)
 {
