@@ -4,14 +4,15 @@
 #include "log_khz.h"
 #include "receiver_keys.h"
 
+#include <QByteArrayView>
+
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace zorvan {
 
 namespace {
-
-const QByteArray line_end("\r\n");
 
 // German readers expect these spelt out, not stripped: "Oesterreich", not "Osterreich".
 struct Spelling {
@@ -55,24 +56,21 @@ QByteArray ascii_of(char32_t code_point)
     return ascii.isEmpty() ? QByteArrayLiteral("?") : ascii;
 }
 
-// The remark on one line, for COMMENT, which holds no line break.
-QString on_one_line(const QString& text)
+// A text's line breaks (LF, CR LF or CR) as `line_break`: COMMENT holds the remark on one
+// line, NOTES as typed, with its lines ending in CR LF as ADIF's do.
+QString with_line_breaks(const QString& text, const QString& line_break)
 {
-    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').replace(u'\n', QStringLiteral("; "));
+    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').replace(u'\n', line_break);
 }
 
-// The remark as typed, for NOTES, whose lines ADIF ends in CR LF.
-QString in_crlf_lines(const QString& text)
+// Appends `value` in decimal, with zeros before it up to `width` digits.
+void append_number(QByteArray& out, int value, int width = 0)
 {
-    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').replace(u'\n', QStringLiteral("\r\n"));
-}
-
-// The frequency in MHz with every digit the log keeps: 597500 (5975.00 kHz) is 5.97500.
-QByteArray mhz_text(qint32 frequency_10hz)
-{
-    if (frequency_10hz < 0)
-        return {};
-    return QStringLiteral("%1.%2").arg(frequency_10hz / 100000).arg(frequency_10hz % 100000, 5, 10, QLatin1Char('0')).toLatin1();
+    std::array<char, 12> digits{};
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    for (auto count = end - digits.data(); count < width; ++count)
+        out += '0';
+    out.append(digits.data(), end - digits.data());
 }
 
 // Loggers refuse a record without CALL; a station not yet known is written as such.
@@ -84,41 +82,91 @@ QString call_of(const LogEntry& entry)
     return khz.isEmpty() ? QStringLiteral("UNID") : QStringLiteral("UNID ") + khz;
 }
 
-QByteArray optional_number(const std::optional<int>& value) { return value ? QByteArray::number(*value) : QByteArray(); }
-
-// Fields are written as <NAME:length>value with the length in bytes; an empty one is left out.
+// Fields are written as <NAME:length>value with the length in bytes; an empty one is left
+// out. A log of a hundred thousand entries is written within a second, so values are
+// put together in one reused buffer rather than in a string each.
 class FieldWriter {
 public:
-    explicit FieldWriter(QByteArray& out, const QByteArray& separator) : m_out(out), m_separator(separator) {}
+    FieldWriter(QByteArray& out, const char* separator) : m_out(out), m_separator(separator) {}
 
-    void add(const char* name, const QByteArray& value)
+    void add_bytes(const char* name, QByteArrayView value)
     {
         if (value.isEmpty())
             return;
         m_out += '<';
         m_out += name;
         m_out += ':';
-        m_out += QByteArray::number(value.size());
+        append_number(m_out, static_cast<int>(value.size()));
         m_out += '>';
         m_out += value;
         m_out += m_separator;
     }
-    void add(const char* name, const QString& value) { add(name, ascii_folded(value)); }
+
+    void add(const char* name, const QString& value)
+    {
+        if (!is_ascii(value)) {
+            add_bytes(name, ascii_folded(value));
+            return;
+        }
+        m_value.resize(value.size());
+        std::transform(value.begin(), value.end(), m_value.begin(), [](QChar c) { return static_cast<char>(c.unicode()); });
+        add_bytes(name, m_value);
+    }
+
+    void add_date(const char* name, QDate date)
+    {
+        m_value.clear();
+        append_number(m_value, date.year(), 4);
+        append_number(m_value, date.month(), 2);
+        append_number(m_value, date.day(), 2);
+        add_bytes(name, m_value);
+    }
+
+    void add_time(const char* name, QTime time)
+    {
+        m_value.clear();
+        append_number(m_value, time.hour(), 2);
+        append_number(m_value, time.minute(), 2);
+        append_number(m_value, time.second(), 2);
+        add_bytes(name, m_value);
+    }
+
+    // The frequency in MHz with every digit the log keeps: 597500 (5975.00 kHz) is 5.97500.
+    void add_mhz(const char* name, qint32 frequency_10hz)
+    {
+        if (frequency_10hz < 0)
+            return;
+        m_value.clear();
+        append_number(m_value, frequency_10hz / 100000);
+        m_value += '.';
+        append_number(m_value, frequency_10hz % 100000, 5);
+        add_bytes(name, m_value);
+    }
+
+    void add_number(const char* name, const std::optional<int>& value)
+    {
+        if (!value)
+            return;
+        m_value.clear();
+        append_number(m_value, *value);
+        add_bytes(name, m_value);
+    }
 
 private:
     QByteArray& m_out;
-    QByteArray m_separator;
+    const char* m_separator = " ";
+    QByteArray m_value;
 };
 
 void write_header(QByteArray& out, const QString& program_version, const QDateTime& now)
 {
-    out += "Zorvan console reception log" + line_end;
-    FieldWriter header(out, line_end);
-    header.add("ADIF_VER", QByteArrayLiteral("3.1.4"));
-    header.add("PROGRAMID", QByteArrayLiteral("ZORVAN"));
+    out += "Zorvan console reception log\r\n";
+    FieldWriter header(out, "\r\n");
+    header.add_bytes("ADIF_VER", "3.1.4");
+    header.add_bytes("PROGRAMID", "ZORVAN");
     header.add("PROGRAMVERSION", program_version);
     header.add("CREATED_TIMESTAMP", now.toUTC().toString(QStringLiteral("yyyyMMdd HHmmss")));
-    out += "<EOH>" + line_end + line_end;
+    out += "<EOH>\r\n\r\n";
 }
 
 void write_mode(FieldWriter& record, const LogEntry& entry)
@@ -126,37 +174,37 @@ void write_mode(FieldWriter& record, const LogEntry& entry)
     const auto reception = reception_of(QString(QLatin1Char(entry.mode)));
     if (!reception)
         return;
-    record.add("MODE", QByteArray(adif_modes[static_cast<std::size_t>(*reception)]));
+    record.add_bytes("MODE", adif_modes[static_cast<std::size_t>(*reception)]);
     if (*reception == Reception::Sideband)
-        record.add("SUBMODE", entry.bandwidth == lower_sideband_key ? QByteArrayLiteral("LSB") : QByteArrayLiteral("USB"));
+        record.add_bytes("SUBMODE", entry.bandwidth == lower_sideband_key ? "LSB" : "USB");
 }
 
 void write_record(QByteArray& out, const LogEntry& entry)
 {
-    static const QString date_format = QStringLiteral("yyyyMMdd");
-    static const QString time_format = QStringLiteral("HHmmss");
     const QDateTime begin = entry.begin.toUTC();
     const QDateTime end = entry.end.isValid() ? entry.end.toUTC() : QDateTime();
-    FieldWriter record(out, QByteArrayLiteral(" "));
-    record.add("QSO_DATE", begin.toString(date_format));
-    record.add("TIME_ON", begin.toString(time_format));
+    FieldWriter record(out, " ");
+    if (begin.isValid()) {
+        record.add_date("QSO_DATE", begin.date());
+        record.add_time("TIME_ON", begin.time());
+    }
     if (end.isValid() && end.date() != begin.date())
-        record.add("QSO_DATE_OFF", end.toString(date_format));
+        record.add_date("QSO_DATE_OFF", end.date());
     if (end.isValid())
-        record.add("TIME_OFF", end.toString(time_format));
+        record.add_time("TIME_OFF", end.time());
     record.add("CALL", call_of(entry));
-    record.add("FREQ", mhz_text(entry.frequency_10hz));
+    record.add_mhz("FREQ", entry.frequency_10hz);
     write_mode(record, entry);
-    record.add("SWL", QByteArrayLiteral("Y"));
-    record.add("COMMENT", on_one_line(entry.remark));
-    record.add("NOTES", in_crlf_lines(entry.remark));
+    record.add_bytes("SWL", "Y");
+    record.add("COMMENT", with_line_breaks(entry.remark, QStringLiteral("; ")));
+    record.add("NOTES", with_line_breaks(entry.remark, QStringLiteral("\r\n")));
     record.add("APP_ZORVAN_SINPO", entry.sinpo);
     record.add("APP_ZORVAN_LANGUAGE", entry.language);
     record.add("APP_ZORVAN_TARGET", entry.target);
     record.add("APP_ZORVAN_ITU", entry.itu);
-    record.add("APP_ZORVAN_LEVEL", optional_number(entry.level));
-    record.add("APP_ZORVAN_PEAK", optional_number(entry.peak));
-    out += "<EOR>" + line_end;
+    record.add_number("APP_ZORVAN_LEVEL", entry.level);
+    record.add_number("APP_ZORVAN_PEAK", entry.peak);
+    out += "<EOR>\r\n";
 }
 
 bool needs_folding(const LogEntry& entry)
@@ -185,7 +233,10 @@ QByteArray ascii_folded(const QString& text)
 
 AdifFile adif_file(const std::vector<LogEntry>& entries, const QString& program_version, const QDateTime& now)
 {
+    // Growing a file of tens of megabytes step by step copies it over and over.
+    constexpr qsizetype typical_record_bytes = 400;
     AdifFile file;
+    file.bytes.reserve(typical_record_bytes * static_cast<qsizetype>(entries.size() + 1));
     write_header(file.bytes, program_version, now);
     for (const LogEntry& entry : entries) {
         write_record(file.bytes, entry);
