@@ -2,6 +2,7 @@
 // The built console started in a folder holding an old station file in Jet format, on an X
 // server of its own, its boxes answered with the keyboard as an operator would.
 #include "file_contents.h"
+#include "x_screen.h"
 #include "other_program.h"
 #include "stations/jet_fixture.h"
 
@@ -21,83 +22,13 @@
 namespace zorvan {
 namespace {
 
-using namespace std::chrono_literals;
 
-constexpr auto patience = 30s;
 // The boxes of the station file all carry this title.
 const QString box_title = QStringLiteral("Datenbank");
 
-int waiting_ms(std::chrono::milliseconds wait)
-{
-    return static_cast<int>(wait.count());
-}
-
-// Xvfb on a display number it picks itself.
-class Screen {
-public:
-    Screen()
-    {
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1280x1024x24")});
-        while (m_server.waitForReadyRead(waiting_ms(patience)) && !m_server.canReadLine()) {
-        }
-        const QByteArray number = m_server.readLine().trimmed();
-        if (!number.isEmpty())
-            m_display = QStringLiteral(":") + QString::fromLatin1(number);
-    }
-    ~Screen()
-    {
-        m_server.terminate();
-        m_server.waitForFinished();
-    }
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
-
-    const QString& display() const { return m_display; }
-
-    // Runs xdotool on this screen; its output, empty when it did not end in time.
-    QString xdotool(const QStringList& arguments) const
-    {
-        QProcess tool;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), m_display);
-        tool.setProcessEnvironment(environment);
-        tool.start(QStringLiteral("xdotool"), arguments);
-        if (!tool.waitForFinished(waiting_ms(patience))) {
-            tool.kill();
-            tool.waitForFinished();
-        }
-        return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-    }
-
-    // Waits for a shown box of the station file other than `answered` (a box just closed
-    // may linger a moment, and a search may end early when a window goes while it looks)
-    // and gives its window.
-    QString box(const QString& answered = {}) const
-    {
-        const QDeadlineTimer deadline(patience);
-        while (!deadline.hasExpired()) {
-            const QString window = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--name"), u'^' + box_title + u'$'})
-                                       .section(u'\n', 0, 0);
-            if (!window.isEmpty() && window != answered)
-                return window;
-        }
-        return {};
-    }
-
-    // Gives the box the keyboard focus and presses `key`: Return takes the default answer,
-    // Escape says No.
-    void press(const QString& window, const QString& key) const
-    {
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window, QStringLiteral("key"), key});
-    }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
+using testing::patience;
+using testing::Screen;
+using testing::waiting_ms;
 
 class JetStartProgramTest : public ::testing::Test {
 protected:
@@ -140,7 +71,7 @@ protected:
             console.start(QStringLiteral("sh"), {QStringLiteral("-c"), shell_before + QStringLiteral("; exec \"$0\" --simulator"),
                                                  QStringLiteral(ZORVAN_CONSOLE_PATH)});
         EXPECT_TRUE(console.waitForStarted());
-        return screen->box();
+        return screen->box(box_title);
     }
 
     // Ends the console (it has no menu entry to quit by keyboard) and gives what it wrote
@@ -183,7 +114,7 @@ TEST_F(JetStartProgramTest, YesTakesTheStationsOverInTheirOrderAndKeepsTheOldFil
     const QString question = start();
     ASSERT_FALSE(question.isEmpty()) << "no question";
     screen->press(question, QStringLiteral("Return"));
-    const QString summary = screen->box(question);
+    const QString summary = screen->box(box_title, question);
     ASSERT_FALSE(summary.isEmpty()) << "no summary";
     screen->press(summary, QStringLiteral("Return"));
     const QString err = stop();
@@ -208,7 +139,7 @@ TEST_F(JetStartProgramTest, NoLeavesTheFolderAsItWasAndTheNextStartAsksAgain)
         ASSERT_FALSE(question.isEmpty()) << "no question";
         screen->press(question, QStringLiteral("Escape"));
         // The station section says why its list is empty.
-        const QString refusal = screen->box(question);
+        const QString refusal = screen->box(box_title, question);
         ASSERT_FALSE(refusal.isEmpty()) << "no word on the empty list";
         screen->press(refusal, QStringLiteral("Return"));
         const QString err = stop();
@@ -230,10 +161,10 @@ TEST_F(JetStartProgramTest, AFullDiskSaysWhyAndLeavesTheOldFileAndTheNextStartAs
     const QString question = start(QStringLiteral("trap '' XFSZ; ulimit -f 64"));
     ASSERT_FALSE(question.isEmpty()) << "no question";
     screen->press(question, QStringLiteral("Return"));
-    const QString cause = screen->box(question);
+    const QString cause = screen->box(box_title, question);
     ASSERT_FALSE(cause.isEmpty()) << "no word on the failure";
     screen->press(cause, QStringLiteral("Return"));
-    const QString refusal = screen->box(cause);
+    const QString refusal = screen->box(box_title, cause);
     ASSERT_FALSE(refusal.isEmpty()) << "no word on the empty list";
     screen->press(refusal, QStringLiteral("Return"));
     const QString err = stop();
@@ -272,7 +203,7 @@ TEST_F(JetStartProgramTest, AKillInTheMiddleLeavesTheOldFileAndTheNextStartAsksA
     const QStringList half_built = entries().filter(QStringLiteral(".part"));
     EXPECT_TRUE(half_built.isEmpty()) << half_built.join(u' ').toStdString();
     screen->press(asked_again, QStringLiteral("Return"));
-    const QString summary = screen->box(asked_again);
+    const QString summary = screen->box(box_title, asked_again);
     ASSERT_FALSE(summary.isEmpty()) << "no summary";
     screen->press(summary, QStringLiteral("Return"));
     stop();
