@@ -27,21 +27,10 @@ namespace {
 const QString box_title = QStringLiteral("Datenbank");
 
 using testing::patience;
-using testing::Screen;
 using testing::waiting_ms;
 
-class JetStartProgramTest : public ::testing::Test {
+class JetStartProgramTest : public testing::ScreenTest {
 protected:
-    void SetUp() override
-    {
-        for (const char* program : {"Xvfb", "xdotool"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-                GTEST_SKIP() << program << " is missing (scripts/setup.sh installs it)";
-        }
-        screen = std::make_unique<Screen>();
-        ASSERT_FALSE(screen->display().isEmpty()) << "Xvfb gave no display";
-    }
-
     void write_old_file(const QJsonArray& rows)
     {
         testing::write_jet(elsewhere.filePath("old.mdb"), testing::one_table(testing::station_columns(), rows));
@@ -57,13 +46,7 @@ protected:
     // first box.
     QString start(const QString& shell_before = {})
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.insert(QStringLiteral("DISPLAY"), screen->display());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), elsewhere.filePath("config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), elsewhere.filePath("data"));
-        console.setProcessEnvironment(environment);
+        console.setProcessEnvironment(environment(elsewhere.path()));
         console.setWorkingDirectory(dir.path());
         if (shell_before.isEmpty())
             console.start(QStringLiteral(ZORVAN_CONSOLE_PATH), {QStringLiteral("--simulator")});
@@ -97,7 +80,6 @@ protected:
         return seen;
     }
 
-    std::unique_ptr<Screen> screen;
     QTemporaryDir dir;
     QTemporaryDir elsewhere;
     QString path = dir.filePath("zorvan.mdb");

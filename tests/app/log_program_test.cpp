@@ -21,32 +21,10 @@ namespace zorvan {
 namespace {
 
 using testing::patience;
-using testing::Screen;
 using testing::waiting_ms;
 
-class LogProgramTest : public ::testing::Test {
+class LogProgramTest : public testing::ScreenTest {
 protected:
-    void SetUp() override
-    {
-        for (const char* program : {"Xvfb", "xdotool"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-                GTEST_SKIP() << program << " is missing (scripts/setup.sh installs it)";
-        }
-        screen = std::make_unique<Screen>();
-        ASSERT_FALSE(screen->display().isEmpty()) << "Xvfb gave no display";
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.insert(QStringLiteral("DISPLAY"), screen->display());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), elsewhere.filePath("config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), elsewhere.filePath("data"));
-        return environment;
-    }
-
     // The log's entries as another program reads them: frequency (10 Hz), mode, bandwidth, level.
     QStringList entries() const
     {
@@ -60,7 +38,6 @@ protected:
         return seen;
     }
 
-    std::unique_ptr<Screen> screen;
     QTemporaryDir dir;
     QTemporaryDir elsewhere;
     QProcess console;
@@ -68,7 +45,7 @@ protected:
 
 TEST_F(LogProgramTest, F10AndCtrlLMakeAnEntryFromTheReceiverThatTheExportCarries)
 {
-    console.setProcessEnvironment(environment());
+    console.setProcessEnvironment(environment(elsewhere.path()));
     console.setWorkingDirectory(dir.path());
     console.start(QStringLiteral(ZORVAN_CONSOLE_PATH), {QStringLiteral("--simulator"), QStringLiteral("--open-port")});
     ASSERT_TRUE(console.waitForStarted());
@@ -97,7 +74,7 @@ TEST_F(LogProgramTest, F10AndCtrlLMakeAnEntryFromTheReceiverThatTheExportCarries
     ASSERT_TRUE(console.waitForFinished(waiting_ms(patience)));
 
     QProcess exporter;
-    exporter.setProcessEnvironment(environment());
+    exporter.setProcessEnvironment(environment(elsewhere.path()));
     exporter.setWorkingDirectory(dir.path());
     exporter.start(QStringLiteral(ZORVAN_CONSOLE_PATH), {QStringLiteral("--export-log"), QStringLiteral("log.adi")});
     ASSERT_TRUE(exporter.waitForFinished(waiting_ms(patience)));

@@ -5,9 +5,13 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStandardPaths>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <memory>
 
 namespace zorvan::testing {
 
@@ -84,6 +88,34 @@ public:
 private:
     QProcess m_server;
     QString m_display;
+};
+
+// A test of the built console on an X server of its own, started for each test.
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"Xvfb", "xdotool"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
+                GTEST_SKIP() << program << " is missing (scripts/setup.sh installs it)";
+        }
+        screen = std::make_unique<Screen>();
+        ASSERT_FALSE(screen->display().isEmpty()) << "Xvfb gave no display";
+    }
+
+    // The environment of a console on this screen, its settings and data under `home`.
+    QProcessEnvironment environment(const QString& home) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("DISPLAY"), screen->display());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        return environment;
+    }
+
+    std::unique_ptr<Screen> screen;
 };
 
 } // namespace zorvan::testing
