@@ -120,14 +120,6 @@ QString same_reception(const LogEntry& entry)
     return QStringLiteral("%1|%2|%3").arg(utc_text(entry.begin)).arg(entry.frequency_10hz).arg(entry.station);
 }
 
-std::optional<qint64> data_version(const QSqlDatabase& db)
-{
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA data_version")) || !query.next())
-        return std::nullopt;
-    return query.value(0).toLongLong();
-}
-
 StoreStatus read_failure(const StationStore& stations, const QString& detail)
 {
     return StoreStatus::failure(
@@ -142,7 +134,7 @@ StoreStatus LogStore::load(std::vector<LogEntry>& entries)
     const QSqlDatabase db = m_stations.database();
     if (!db.isOpen())
         return StoreStatus::failure(m_stations.open_error());
-    m_data_version = data_version(db).value_or(-1);
+    m_data_version = m_stations.data_version().value_or(-1);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(exists_sql) || !query.next())
@@ -250,7 +242,7 @@ StoreStatus LogStore::append_absent(std::vector<LogEntry>& entries, int& skipped
 
 bool LogStore::changed_elsewhere() const
 {
-    const auto version = data_version(m_stations.database());
+    const auto version = m_stations.data_version();
     return version && *version != m_data_version;
 }
 

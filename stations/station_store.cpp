@@ -146,11 +146,11 @@ void StationStore::note_skipped_rows()
 
 bool StationStore::changed_elsewhere()
 {
-    if (!m_rows)
-        return false;
-    const auto version = m_rows->data_version();
+    const auto version = data_version();
     return version && *version != m_data_version;
 }
+
+std::optional<qint64> StationStore::data_version() { return m_rows ? m_rows->data_version() : std::nullopt; }
 
 StoreStatus StationStore::refresh()
 {

@@ -63,6 +63,9 @@ public:
 
     // Whether another program has written to the file since it was last read.
     bool changed_elsewhere();
+    // The file's data version on the store's connection, which another program's write
+    // changes and the connection's own writes do not; empty while no file is open.
+    std::optional<qint64> data_version();
     // Reads the file again after another program wrote to it, in the order the records
     // stood in; the current record stays current while it exists, and where it is gone
     // the one that takes its place is. No move of the current record is announced. A

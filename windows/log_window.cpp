@@ -80,6 +80,9 @@ LogWindow::LogWindow(const Wiring& wiring, QWidget* parent)
     if (parent)
         parent->installEventFilter(this);
     update_writable();
+    // The window opens on the list, not in the search line: an empty line's blinking
+    // cursor redraws its hint twice a second, which costs more than the poll cycle.
+    m_list->setFocus();
 }
 
 LogWindow::~LogWindow() = default;
