@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "adif_export.h"
 
-#include "log_khz.h"
+#include "frame_fields.h"
 #include "receiver_keys.h"
 
 #include <QByteArrayView>
@@ -78,7 +78,7 @@ QString call_of(const LogEntry& entry)
 {
     if (!entry.station.trimmed().isEmpty())
         return entry.station;
-    const QString khz = log_khz_text(entry.frequency_10hz);
+    const QString khz = frequency_khz_text(entry.frequency_10hz, u'.');
     return khz.isEmpty() ? QStringLiteral("UNID") : QStringLiteral("UNID ") + khz;
 }
 

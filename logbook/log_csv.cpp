@@ -2,6 +2,7 @@
 #include "log_csv.h"
 
 #include "csv_field.h"
+#include "frame_fields.h"
 #include "log_khz.h"
 
 #include <QRegularExpression>
@@ -24,7 +25,7 @@ QStringList fields_of(const LogEntry& entry)
     QStringList fields(Columns);
     fields[Begin] = utc_text(entry.begin);
     fields[End] = utc_text(entry.end);
-    fields[Khz] = log_khz_text(entry.frequency_10hz);
+    fields[Khz] = frequency_khz_text(entry.frequency_10hz, u'.');
     fields[Mode] = mode_name(entry.mode);
     fields[Bandwidth] = bandwidth_name(entry.bandwidth);
     fields[Station] = entry.station;

@@ -5,13 +5,6 @@
 
 namespace zorvan {
 
-QString log_khz_text(qint32 frequency_10hz)
-{
-    if (frequency_10hz < 0)
-        return {};
-    return QStringLiteral("%1.%2").arg(frequency_10hz / 100).arg(frequency_10hz % 100, 2, 10, QLatin1Char('0'));
-}
-
 std::optional<qint32> frequency_of_log_khz(const QString& text)
 {
     const QString trimmed = text.trimmed();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reception_report.h"
 
+#include "frame_fields.h"
 #include "receiver_keys.h"
 
 #include <QStringList>
@@ -107,7 +108,7 @@ QString reception_report(const LogEntry& entry, const Listener& listener, Report
     add(lines, texts.date, entry.begin.toUTC().toString(QStringLiteral("yyyy-MM-dd")));
     add(lines, texts.time, times(entry));
     if (entry.frequency_10hz >= 0)
-        add(lines, texts.frequency, QStringLiteral("%1 kHz").arg(entry.frequency_10hz / 100.0, 0, 'f', 2));
+        add(lines, texts.frequency, frequency_khz_text(entry.frequency_10hz, u'.') + QStringLiteral(" kHz"));
     add(lines, texts.mode, mode_name(entry.mode));
     if (entry.bandwidth >= '1' && entry.bandwidth <= '8') {
         QString width = QStringLiteral("%1 Hz").arg(bandwidth_key_hz[static_cast<std::size_t>(entry.bandwidth - '1')]);
